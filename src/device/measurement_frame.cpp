@@ -289,24 +289,6 @@ long double StrToLongDoubleC(const std::string& text, bool& ok) {
 
 }  // namespace
 
-ChannelKind KindOf(ChannelId channel) {
-  switch (channel) {
-    case ChannelId::Volt1:
-    case ChannelId::Volt2:
-    case ChannelId::Volt3:
-      return ChannelKind::Voltage;
-    case ChannelId::Ampere1:
-    case ChannelId::Ampere2:
-    case ChannelId::Ampere3:
-    case ChannelId::Ampere4:
-      return ChannelKind::Current;
-    case ChannelId::Temp1:
-    case ChannelId::Temp2:
-      return ChannelKind::Temperature;
-  }
-  return ChannelKind::Voltage;
-}
-
 std::array<std::uint16_t, kChannelCount> DecodeFrame(
     std::span<const std::uint8_t, kFrameSize> bytes) {
   std::array<std::uint16_t, kChannelCount> raw{};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/channels.h"
+
 #include <QChar>
 #include <QLocale>
 #include <QString>
@@ -12,23 +14,8 @@
 
 namespace orvex {
 
-// The nine analog channels, in the order of the fields of a measurement frame,
-// of the stored per-channel values and of the log's measurement columns.
-enum class ChannelId { Volt1, Volt2, Volt3, Ampere1, Ampere2, Ampere3, Ampere4, Temp1, Temp2 };
-
-// The kind alone decides a channel's conversion, read-out cut and refresh rule.
-enum class ChannelKind { Voltage, Current, Temperature };
-
 // One measurement frame from the device: nine unsigned 16-bit big-endian fields.
 constexpr std::size_t kFrameSize = 18;
-constexpr std::size_t kChannelCount = 9;
-
-constexpr std::array<ChannelId, kChannelCount> kAllChannels = {
-    ChannelId::Volt1,   ChannelId::Volt2,   ChannelId::Volt3,
-    ChannelId::Ampere1, ChannelId::Ampere2, ChannelId::Ampere3,
-    ChannelId::Ampere4, ChannelId::Temp1,   ChannelId::Temp2};
-
-ChannelKind KindOf(ChannelId channel);
 
 // The nine raw field values in ChannelId order.
 std::array<std::uint16_t, kChannelCount> DecodeFrame(

@@ -1,19 +1,24 @@
 #include "log_table.h"
 
+#include "core/channels.h"
+
 #include <array>
 
 namespace orvex {
 
 namespace {
 
-const std::array<QString, LogTable::kLogColumns> kHeaders = {
-    QStringLiteral("Date"),          QStringLiteral("Time"),
-    QStringLiteral("Solar Voltage"), QStringLiteral("Battery voltage"),
-    QStringLiteral("Load voltage"),  QStringLiteral("Solar amp"),
-    QStringLiteral("Reg amp"),       QStringLiteral("Battery amp"),
-    QStringLiteral("Load amp"),      QStringLiteral("Temperature 1"),
-    QStringLiteral("Temperature 2"),
-};
+// "Date", "Time", then one column per channel.
+static_assert(LogTable::kLogColumns == 2 + kChannelCount);
+const std::array<QString, LogTable::kLogColumns> kHeaders = [] {
+  std::array<QString, LogTable::kLogColumns> headers;
+  headers[0] = QStringLiteral("Date");
+  headers[1] = QStringLiteral("Time");
+  for (const ChannelInfo& channel : kChannels) {
+    headers[2 + IndexOf(channel.id)] = channel.logHeader.toString();
+  }
+  return headers;
+}();
 
 constexpr std::array<int, LogTable::kLogColumns> kWidths = {111, 112, 104, 120, 114, 110,
                                                             109, 106, 104, 103, 110};

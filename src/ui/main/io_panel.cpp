@@ -246,9 +246,12 @@ QWidget* IoPanel::BuildSettingsPanel() {
     return edit;
   };
   pass_ = serviceField(QStringLiteral("Pass"), QStringLiteral("Password"), passCaption_);
-  offsets_[0] = serviceField(QStringLiteral("Tmp1"), QStringLiteral("TMP1"), offsetCaptions_[0]);
-  offsets_[0]->setMaxLength(4);
-  offsets_[1] = serviceField(QStringLiteral("Tmp2"), QStringLiteral("TMP2"), offsetCaptions_[1]);
+  constexpr ChannelId kTemp1 = ChannelId::Temp1, kTemp2 = ChannelId::Temp2;
+  offsets_[kTemp1] = serviceField(Channel(kTemp1).offsetField.toString(), QStringLiteral("TMP1"),
+                                  offsetCaptions_[kTemp1]);
+  offsets_[kTemp1]->setMaxLength(4);
+  offsets_[kTemp2] = serviceField(Channel(kTemp2).offsetField.toString(), QStringLiteral("TMP2"),
+                                  offsetCaptions_[kTemp2]);
   button3_ = button(QStringLiteral("Button3"), QStringLiteral("OK"));
   QPushButton* button4 = button(QStringLiteral("Button4"), QStringLiteral("Button4"));
   pass_->installEventFilter(this);
@@ -264,17 +267,17 @@ QWidget* IoPanel::BuildSettingsPanel() {
   grid->addWidget(renOutputs, 1, 3);
   grid->addWidget(passCaption_, 0, 4);
   grid->addWidget(pass_, 1, 4);
-  grid->addWidget(offsetCaptions_[0], 0, 5);
-  grid->addWidget(offsets_[0], 1, 5);
-  grid->addWidget(offsetCaptions_[1], 0, 6);
-  grid->addWidget(offsets_[1], 1, 6);
+  grid->addWidget(offsetCaptions_[kTemp1], 0, 5);
+  grid->addWidget(offsets_[kTemp1], 1, 5);
+  grid->addWidget(offsetCaptions_[kTemp2], 0, 6);
+  grid->addWidget(offsets_[kTemp2], 1, 6);
   grid->addWidget(button3_, 1, 7);
   grid->addWidget(button4, 1, 9);
   grid->setColumnStretch(8, 1);
   // Hidden service fields keep their place so the panel does not jump.
   for (QWidget* hidden : {static_cast<QWidget*>(pass_), static_cast<QWidget*>(passCaption_),
-                          static_cast<QWidget*>(offsets_[0]), static_cast<QWidget*>(offsetCaptions_[0]),
-                          static_cast<QWidget*>(offsets_[1]), static_cast<QWidget*>(offsetCaptions_[1]),
+                          static_cast<QWidget*>(offsets_[kTemp1]), static_cast<QWidget*>(offsetCaptions_[kTemp1]),
+                          static_cast<QWidget*>(offsets_[kTemp2]), static_cast<QWidget*>(offsetCaptions_[kTemp2]),
                           static_cast<QWidget*>(button3_)}) {
     QSizePolicy policy = hidden->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
@@ -302,14 +305,15 @@ void IoPanel::PaintShape(QFrame* shape, const QColor& color) {
 }
 
 void IoPanel::SetServiceFieldsVisible(bool visible) {
-  for (int i = 0; i < 2; ++i) {
-    offsets_[i]->setVisible(visible);
-    offsetCaptions_[i]->setVisible(visible);
+  for (ChannelId channel : kAllChannels) {
+    if (!HasOffset(channel)) continue;
+    offsets_[channel]->setVisible(visible);
+    offsetCaptions_[channel]->setVisible(visible);
   }
   button3_->setVisible(visible);
 }
 
-QString IoPanel::offsetText(int index) const { return offsets_[index]->text(); }
+QString IoPanel::offsetText(ChannelId channel) const { return offsets_[channel]->text(); }
 
 void IoPanel::DinClick(int n) {
   const bool checked = inputBoxes_[n - 1]->isChecked();
@@ -361,7 +365,9 @@ void IoPanel::SetOutputName(int n, const QString& name) {
   outputLabels_[n - 1]->setText(name);
 }
 
-void IoPanel::SetOffsetText(int index, const QString& text) { offsets_[index]->setText(text); }
+void IoPanel::SetOffsetText(ChannelId channel, const QString& text) {
+  offsets_[channel]->setText(text);
+}
 
 void IoPanel::Image1DblClick() {
   pass_->show();
@@ -376,8 +382,10 @@ void IoPanel::Button3Click() {
   SetServiceFieldsVisible(false);
   pass_->hide();
   passCaption_->hide();
-  store_.WriteSetting(RootKey, TemperatureOffsetNames[0], offsets_[0]->text());
-  store_.WriteSetting(RootKey, TemperatureOffsetNames[1], offsets_[1]->text());
+  for (ChannelId channel : kAllChannels) {
+    if (!HasOffset(channel)) continue;
+    store_.WriteSetting(RootKey, Channel(channel).offsetValue.toString(), offsets_[channel]->text());
+  }
 }
 
 void IoPanel::Button4Click() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/channels.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -38,9 +40,9 @@ class IoPanel : public QWidget {
   QLabel* outputLabel(int n) const { return outputLabels_[n - 1]; }
   QComboBox* renameInputs() const { return renameInputs_; }
   QComboBox* renameOutputs() const { return renameOutputs_; }
-  // The current offset text of temperature 1 (index 0) or 2 (index 1).
-  QString offsetText(int index) const;
-  QLineEdit* offsetField(int index) const { return offsets_[index]; }
+  // The current offset text of a temperature channel (Tmp1, Tmp2).
+  QString offsetText(ChannelId channel) const;
+  QLineEdit* offsetField(ChannelId channel) const { return offsets_[channel]; }
 
   // Handlers, named after their controls; each runs through the error guard
   // when a control triggers it.
@@ -62,7 +64,7 @@ class IoPanel : public QWidget {
   void LoadInputState(int n, bool checked);
   void SetInputName(int n, const QString& name);
   void SetOutputName(int n, const QString& name);
-  void SetOffsetText(int index, const QString& text);
+  void SetOffsetText(ChannelId channel, const QString& text);
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -89,8 +91,9 @@ class IoPanel : public QWidget {
   QComboBox* renameOutputs_ = nullptr;
   QLineEdit* pass_ = nullptr;
   QLabel* passCaption_ = nullptr;
-  std::array<QLineEdit*, 2> offsets_{};
-  std::array<QLabel*, 2> offsetCaptions_{};
+  // Temperature channels only.
+  ChannelMap<QLineEdit*> offsets_;
+  ChannelMap<QLabel*> offsetCaptions_;
   QPushButton* button3_ = nullptr;
 };
 

@@ -219,10 +219,9 @@ void TMain::FormCreate() {
   if (store_.RunFirstRunStep()) {
     // A first start loads nothing: the controls keep their initial contents.
   } else {
-    for (ChannelId channel : kAllChannels) {
-      const auto i = static_cast<std::size_t>(channel);
-      measure_->enableBox(channel)->setChecked(
-          FlagFromText(store_.ReadSetting(RootKey, ChannelEnableNames[i])));
+    for (const ChannelInfo& channel : kChannels) {
+      measure_->enableBox(channel.id)->setChecked(
+          FlagFromText(store_.ReadSetting(RootKey, channel.enableValue.toString())));
     }
     ipEdit_->setText(store_.ReadSetting(RootKey, InterfaceIpName));
     session_->wifi().setHost(ipEdit_->text());
@@ -236,22 +235,24 @@ void TMain::FormCreate() {
       io_->LoadInputState(
           n, FlagFromText(store_.ReadSetting(RootKey, DigitalInputEnableNames[n - 1])));
     }
-    io_->SetOffsetText(0, store_.ReadSetting(RootKey, TemperatureOffsetNames[0]));
-    io_->SetOffsetText(1, store_.ReadSetting(RootKey, TemperatureOffsetNames[1]));
+    for (const ChannelInfo& channel : kChannels) {
+      if (HasOffset(channel.id)) {
+        io_->SetOffsetText(channel.id, store_.ReadSetting(RootKey, channel.offsetValue.toString()));
+      }
+    }
     for (int n = 1; n <= 3; ++n) {
       io_->SetInputName(n, store_.ReadSetting(RootKey, InputNameNames[n - 1]));
     }
     for (int n = 1; n <= 3; ++n) {
       io_->SetOutputName(n, store_.ReadSetting(RootKey, OutputNameNames[n - 1]));
     }
-    for (ChannelId channel : kAllChannels) {
-      const auto i = static_cast<std::size_t>(channel);
-      const QString name = store_.ReadSetting(InstrumentNamesKey, InstrumentNameNames[i]);
-      if (KindOf(channel) == ChannelKind::Temperature) {
-        measure_->temperatureLabel(channel == ChannelId::Temp1 ? 0 : 1)->setText(name);
+    for (const ChannelInfo& channel : kChannels) {
+      const QString name = store_.ReadSetting(InstrumentNamesKey, channel.nameValue.toString());
+      if (QLabel* label = measure_->nameLabel(channel.id)) {
+        label->setText(name);
       } else {
-        measure_->meter(channel)->setCaption(name);
-        measure_->meter(channel)->setAccessibleName(name);
+        measure_->meter(channel.id)->setCaption(name);
+        measure_->meter(channel.id)->setAccessibleName(name);
       }
     }
     pages_->setCurrentIndex(0);
@@ -312,7 +313,7 @@ QString TMain::addressText() const { return ipEdit_->text(); }
 
 void TMain::applyFrame(std::span<const std::uint8_t, 18> frame) {
   try {
-    measure_->ApplyFrame(frame, [this](int index) { return io_->offsetText(index); });
+    measure_->ApplyFrame(frame, [this](ChannelId channel) { return io_->offsetText(channel); });
   } catch (const Error& error) {
     // Frames keep coming while the box is open: one box per invalid text at a time.
     if (openOffsetErrors_.contains(error.text())) return;

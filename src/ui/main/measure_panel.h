@@ -33,23 +33,24 @@ class MeasurePanel : public QWidget {
 
   // Puts one frame on the gauges and read-outs of the enabled channels, reading
   // each Enable box and offset text at the moment its channel is handled.
-  // `offsetText(0/1)` gives the current text of Tmp1/Tmp2. An invalid offset
+  // `offsetText(channel)` gives the current offset text of a thermometer. An invalid offset
   // raises orvex::Error: the channels before it keep their new content, the rest
   // and FrameParity stay as they were.
   void ApplyFrame(std::span<const std::uint8_t, kFrameSize> frame,
-                  const std::function<QString(int)>& offsetText);
+                  const std::function<QString(ChannelId)>& offsetText);
   // Every channel's idle presentation: gauge at 0 and its IdleText.
   void ShowIdleDisplay();
   void ShowIdle(ChannelId channel);
 
   int FrameParity() const { return frameParity_; }
 
-  QCheckBox* enableBox(ChannelId channel) const { return enableBoxes_[Index(channel)]; }
-  QLineEdit* readout(ChannelId channel) const { return readouts_[Index(channel)]; }
-  // The meter of a voltage or current channel.
-  AnalogMeter* meter(ChannelId channel) const { return meters_[Index(channel)]; }
-  ThermoMeter* thermometer(int index) const { return thermometers_[index]; }
-  QLabel* temperatureLabel(int index) const { return temperatureLabels_[index]; }
+  QCheckBox* enableBox(ChannelId channel) const { return enableBoxes_[channel]; }
+  QLineEdit* readout(ChannelId channel) const { return readouts_[channel]; }
+  // The meter of a voltage or current channel; null for a thermometer.
+  AnalogMeter* meter(ChannelId channel) const { return meters_[channel]; }
+  // The thermometer of a temperature channel and the label above it; null otherwise.
+  ThermoMeter* thermometer(ChannelId channel) const { return thermometers_[channel]; }
+  QLabel* nameLabel(ChannelId channel) const { return nameLabels_[channel]; }
   QPushButton* measureSettingsButton() const { return measureSettings_; }
   MeasurePanelGauges gauges() const;
 
@@ -57,21 +58,21 @@ class MeasurePanel : public QWidget {
   void EnableClick(ChannelId channel);
 
  private:
-  static std::size_t Index(ChannelId channel) { return static_cast<std::size_t>(channel); }
   void BuildMeter(ChannelId channel, QPoint at);
-  void BuildThermometer(int index, QPoint at);
+  void BuildThermometer(ChannelId channel, QPoint at);
+  void ShowPosition(ChannelId channel, std::int32_t position);
   void SetReadout(ChannelId channel, const QString& text);
 
   SettingsStore& store_;
   Prompts& prompts_;
   int frameParity_ = 0;
 
-  std::array<AnalogMeter*, 7> meters_{};
-  std::array<ThermoMeter*, 2> thermometers_{};
-  std::array<QLabel*, 7> acDcLabels_{};
-  std::array<QLabel*, 2> temperatureLabels_{};
-  std::array<QLineEdit*, kChannelCount> readouts_{};
-  std::array<QCheckBox*, kChannelCount> enableBoxes_{};
+  ChannelMap<AnalogMeter*> meters_;
+  ChannelMap<ThermoMeter*> thermometers_;
+  ChannelMap<QLabel*> acDcLabels_;
+  ChannelMap<QLabel*> nameLabels_;
+  ChannelMap<QLineEdit*> readouts_;
+  ChannelMap<QCheckBox*> enableBoxes_;
   QPushButton* measureSettings_ = nullptr;
 };
 

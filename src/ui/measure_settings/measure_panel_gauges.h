@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QtGlobal>
+#include "core/channels.h"
 
-#include <array>
+#include <QtGlobal>
 
 QT_BEGIN_NAMESPACE
 class QLabel;
@@ -16,12 +16,12 @@ class ThermoMeter;
 // The main window's widgets that the measurement settings dialog drives: the
 // gauge scales, the gauge captions, the AC/DC labels and the thermometer labels.
 // Not owned: they belong to the main window, which outlives the dialog. Every
-// pointer must be set.
+// pointer of a channel that has such a widget must be set.
 struct MeasurePanelGauges {
-  std::array<AnalogMeter*, 7> meters{};        // Volt1, Volt2, Volt3, Ameter1..Ameter4
-  std::array<ThermoMeter*, 2> thermometers{};  // Thermo1, Thermo2
-  std::array<QLabel*, 7> acDcLabels{};         // V1AcDc..A4AcDc
-  std::array<QLabel*, 2> temperatureLabels{};  // Label1, Label2
+  ChannelMap<AnalogMeter*> meters;        // voltage and current channels
+  ChannelMap<ThermoMeter*> thermometers;  // temperature channels
+  ChannelMap<QLabel*> acDcLabels;         // voltage and current channels
+  ChannelMap<QLabel*> nameLabels;         // temperature channels
 };
 
 }  // namespace orvex

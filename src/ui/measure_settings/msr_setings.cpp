@@ -1,10 +1,10 @@
 #include "ui/measure_settings/msr_setings.h"
 
+#include "core/channels.h"
 #include "core/guard.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 #include "ui/measure_settings/radio_group.h"
-#include "ui/measure_settings/range_items.h"
 #include "ui/widgets/analog_meter.h"
 #include "ui/widgets/thermometer.h"
 
@@ -20,46 +20,20 @@
 namespace orvex {
 namespace {
 
-// Per instrument, in channel order: its range group and its entry in Rename.
-struct InstrumentControls {
-  const char* rangeGroup;
-  QStringView initialCaption;
-  QRect rangeGeometry;
-  QStringView renameEntry;
-};
-
+// Where each instrument's range group stands, and its AC/DC box in the lower
+// right corner of the group (voltage and current channels only).
 constexpr QSize kRangeSize(169, 177);
-
-const std::array<InstrumentControls, TMsrSetings::kInstrumentCount> kInstruments = {{
-    {"V1Range", u"Voltage 1 range", {{24, 221}, kRangeSize}, u"Voltage 1"},
-    {"V2Range", u"Voltage 2 range", {{232, 221}, kRangeSize}, u"Voltage 2"},
-    {"V3Range", u"Voltage 3 range", {{440, 221}, kRangeSize}, u"Voltage 3"},
-    {"A1Range", u"Amperage 1 range", {{24, 420}, kRangeSize}, u"Amperage 1"},
-    {"A2Range", u"Amperage 2 range", {{232, 420}, kRangeSize}, u"Amperage 2"},
-    {"A3Range", u"Amperage 3 range", {{440, 420}, kRangeSize}, u"Amperage 3"},
-    {"A4Range", u"Amperage 4 range", {{648, 420}, kRangeSize}, u"Amperage 4"},
-    {"Temp1Range", u"Temp 1 range", {{648, 24}, kRangeSize}, u"Temp 1"},
-    {"Temp2Range", u"Temp 2 range", {{648, 221}, kRangeSize}, u"Temp 2"},
-}};
-
-// Per voltage and current channel: its AC/DC box, in the lower right corner of
-// the channel's range group.
-struct AcDcControls {
-  const char* box;
-  QPoint at;
-};
-
+constexpr ChannelMap<QPoint> kRangeGroupAt = {{{
+    {24, 221}, {232, 221}, {440, 221},               // V1Range, V2Range, V3Range
+    {24, 420}, {232, 420}, {440, 420}, {648, 420},  // A1Range … A4Range
+    {648, 24}, {648, 221},                          // Temp1Range, Temp2Range
+}}};
 constexpr QSize kAcDcSize(41, 20);
-
-constexpr std::array<AcDcControls, TMsrSetings::kAcDcCount> kAcDcBoxes = {{
-    {"AcDcV1", {144, 360}},
-    {"AcDcV2", {352, 360}},
-    {"AcDcV3", {560, 360}},
-    {"AcDcA1", {144, 552}},
-    {"AcDcA2", {352, 552}},
-    {"AcDcA3", {560, 552}},
-    {"AcDcA4", {768, 552}},
-}};
+constexpr ChannelMap<QPoint> kAcDcBoxAt = {{{
+    {144, 360}, {352, 360}, {560, 360},              // AcDcV1, AcDcV2, AcDcV3
+    {144, 552}, {352, 552}, {560, 552}, {768, 552},  // AcDcA1 … AcDcA4
+    {}, {},
+}}};
 
 constexpr QSize kClientSize(837, 646);
 const QColor kDefaultTextColor(0x00, 0x80, 0x00);
@@ -113,9 +87,7 @@ TMsrSetings::TMsrSetings(SettingsStore& store, Prompts& prompts, const MeasurePa
 
 void TMsrSetings::BuildControls() {
   QStringList renameEntries;
-  for (const InstrumentControls& instrument : kInstruments) {
-    renameEntries << instrument.renameEntry.toString();
-  }
+  for (const ChannelInfo& channel : kChannels) renameEntries << channel.renameEntry.toString();
   rename_ = new RadioGroup(QStringLiteral("Rename"), renameEntries, 3, this);
   rename_->setObjectName(QStringLiteral("Rename"));
   rename_->setGeometry(24, 8, 585, 193);
@@ -126,24 +98,24 @@ void TMsrSetings::BuildControls() {
   margins.setBottom(margins.bottom() + 28);
   rename_->itemLayout()->setContentsMargins(margins);
 
-  for (std::size_t i = 0; i < kInstrumentCount; ++i) {
-    const InstrumentControls& instrument = kInstruments[i];
+  for (const ChannelInfo& channel : kChannels) {
     QStringList items;
-    for (const RangeItem& item : RangeItemsOf(i)) items << item.caption.toString();
-    auto* group = new RadioGroup(instrument.initialCaption.toString(), items, 1, this);
-    group->setObjectName(QString::fromLatin1(instrument.rangeGroup));
-    group->setGeometry(instrument.rangeGeometry);
+    for (const RangeItem& item : channel.ranges) items << item.caption.toString();
+    auto* group = new RadioGroup(RangeCaption(channel.renameEntry.toString()), items, 1, this);
+    group->setObjectName(channel.rangeGroup.toString());
+    group->setGeometry(QRect(kRangeGroupAt[channel.id], kRangeSize));
     // The items keep clear of the AC/DC box in the lower right corner.
-    group->itemLayout()->setContentsMargins(6, 4, 4, i < kAcDcCount ? 46 : 8);
-    rangeGroups_[i] = group;
+    group->itemLayout()->setContentsMargins(6, 4, 4, HasAcDcFlag(channel.id) ? 46 : 8);
+    rangeGroups_[channel.id] = group;
   }
 
   // Created after the groups so that each box lies over its group.
-  for (std::size_t i = 0; i < kAcDcCount; ++i) {
+  for (const ChannelInfo& channel : kChannels) {
+    if (!HasAcDcFlag(channel.id)) continue;
     auto* box = new QCheckBox(AcDcCaption(false), this);
-    box->setObjectName(QString::fromLatin1(kAcDcBoxes[i].box));
-    box->setGeometry(QRect(kAcDcBoxes[i].at, kAcDcSize));
-    acDcBoxes_[i] = box;
+    box->setObjectName(channel.acDcBox.toString());
+    box->setGeometry(QRect(kAcDcBoxAt[channel.id], kAcDcSize));
+    acDcBoxes_[channel.id] = box;
   }
 
   ren_ = new QLineEdit(this);
@@ -175,10 +147,16 @@ void TMsrSetings::SetTabOrder() {
     for (int i = 0; i < group->count(); ++i) order.push_back(group->itemButton(i));
   };
   addGroup(rename_);
-  for (std::size_t i = 0; i <= 7; ++i) addGroup(rangeGroups_[i]);  // V1Range … Temp1Range
-  order.push_back(acDcBoxes_[0]);
-  addGroup(rangeGroups_[8]);  // Temp2Range
-  for (std::size_t i = 1; i < kAcDcCount; ++i) order.push_back(acDcBoxes_[i]);
+  // The range groups in channel order up to Temp1Range, then AcDcV1, Temp2Range
+  // and the other AC/DC boxes.
+  for (ChannelId channel : kAllChannels) {
+    if (channel != ChannelId::Temp2) addGroup(rangeGroups_[channel]);
+  }
+  order.push_back(acDcBoxes_[ChannelId::Volt1]);
+  addGroup(rangeGroups_[ChannelId::Temp2]);
+  for (ChannelId channel : kAllChannels) {
+    if (HasAcDcFlag(channel) && channel != ChannelId::Volt1) order.push_back(acDcBoxes_[channel]);
+  }
   order.push_back(ren_);
   order.push_back(renameSet_);
   order.push_back(measureSettings_);
@@ -186,13 +164,12 @@ void TMsrSetings::SetTabOrder() {
 }
 
 void TMsrSetings::ConnectHandlers() {
-  for (std::size_t i = 0; i < kInstrumentCount; ++i) {
-    connect(rangeGroups_[i], &RadioGroup::itemClicked, this,
-            [this, i] { RunGuarded(prompts_, [this, i] { RangeClick(i); }); });
-  }
-  for (std::size_t i = 0; i < kAcDcCount; ++i) {
-    connect(acDcBoxes_[i], &QCheckBox::clicked, this,
-            [this, i] { RunGuarded(prompts_, [this, i] { AcDcClick(i); }); });
+  for (ChannelId channel : kAllChannels) {
+    connect(rangeGroups_[channel], &RadioGroup::itemClicked, this,
+            [this, channel] { RunGuarded(prompts_, [this, channel] { RangeClick(channel); }); });
+    if (!HasAcDcFlag(channel)) continue;
+    connect(acDcBoxes_[channel], &QCheckBox::clicked, this,
+            [this, channel] { RunGuarded(prompts_, [this, channel] { AcDcClick(channel); }); });
   }
   connect(rename_, &RadioGroup::itemClicked, this,
           [this] { RunGuarded(prompts_, [this] { RenameClick(); }); });
@@ -204,41 +181,41 @@ void TMsrSetings::ConnectHandlers() {
 
 void TMsrSetings::FormCreate() {
   // Each selection applies its range to the main window's gauges at once.
-  for (std::size_t i = 0; i < kInstrumentCount; ++i) {
-    const QString text = store_.ReadSetting(SettingsKey, ChannelRangeNames[i]);
-    rangeGroups_[i]->setItemIndex(IntegerFromText(text));
+  for (const ChannelInfo& channel : kChannels) {
+    const QString text = store_.ReadSetting(SettingsKey, channel.rangeValue.toString());
+    rangeGroups_[channel.id]->setItemIndex(IntegerFromText(text));
   }
   // Set from code: the boxes' click handlers do not run.
-  for (std::size_t i = 0; i < kAcDcCount; ++i) {
-    const QString text = store_.ReadSetting(SettingsKey, AcDcNames[i]);
-    QCheckBox* box = acDcBoxes_[i];
+  for (const ChannelInfo& channel : kChannels) {
+    if (!HasAcDcFlag(channel.id)) continue;
+    const QString text = store_.ReadSetting(SettingsKey, channel.acDcValue.toString());
+    QCheckBox* box = acDcBoxes_[channel.id];
     box->setChecked(FlagFromText(text));
     box->setText(AcDcCaption(box->isChecked()));
   }
-  for (std::size_t i = 0; i < kInstrumentCount; ++i) {
-    const QString name = store_.ReadSetting(InstrumentNamesKey, InstrumentNameNames[i]);
-    rangeGroups_[i]->setTitle(RangeCaption(name));
+  for (const ChannelInfo& channel : kChannels) {
+    const QString name = store_.ReadSetting(InstrumentNamesKey, channel.nameValue.toString());
+    rangeGroups_[channel.id]->setTitle(RangeCaption(name));
   }
 }
 
-void TMsrSetings::RangeClick(std::size_t instrument) {
-  const std::span<const RangeItem> items = RangeItemsOf(instrument);
-  const int index = rangeGroups_[instrument]->itemIndex();
+void TMsrSetings::RangeClick(ChannelId channel) {
+  const std::span<const RangeItem> items = Channel(channel).ranges;
+  const int index = rangeGroups_[channel]->itemIndex();
   if (index < 0 || index >= static_cast<int>(items.size())) return;
   const RangeItem& item = items[static_cast<std::size_t>(index)];
 
-  if (instrument < gauges_.meters.size()) {
-    AnalogMeter* meter = gauges_.meters[instrument];
+  if (AnalogMeter* meter = gauges_.meters[channel]) {
     meter->setMaxValue(static_cast<int>(item.max));
     if (item.min) meter->setMinValue(static_cast<int>(*item.min));
   } else {
-    ThermoMeter* thermometer = gauges_.thermometers[instrument - gauges_.meters.size()];
+    ThermoMeter* thermometer = gauges_.thermometers[channel];
     thermometer->setScaleMax(item.max);
     if (item.min) thermometer->setScaleMin(*item.min);
   }
 }
 
-void TMsrSetings::AcDcClick(std::size_t channel) {
+void TMsrSetings::AcDcClick(ChannelId channel) {
   QCheckBox* box = acDcBoxes_[channel];
   box->setText(AcDcCaption(box->isChecked()));
 }
@@ -252,37 +229,39 @@ void TMsrSetings::RenameClick() {
 void TMsrSetings::RenameSetClick() {
   const int index = rename_->itemIndex();
   if (index < 0) return;
-  const auto instrument = static_cast<std::size_t>(index);
+  // The entries of Rename run in channel order.
+  const ChannelId channel = kAllChannels[static_cast<std::size_t>(index)];
   const QString name = ren_->text();
-  const QString nameValue = InstrumentNameNames[instrument];
+  const QString nameValue = Channel(channel).nameValue.toString();
 
-  if (instrument < kAcDcCount) {
+  if (HasAcDcFlag(channel)) {
     store_.WriteSetting(InstrumentNamesKey, nameValue, name);
     rename_->setItemText(index, name);
-    rangeGroups_[instrument]->setTitle(RangeCaption(name));
-    gauges_.meters[instrument]->setCaption(name);
+    rangeGroups_[channel]->setTitle(RangeCaption(name));
+    gauges_.meters[channel]->setCaption(name);
     // The only step that brings the AC/DC flag to the main window.
-    QCheckBox* box = acDcBoxes_[instrument];
+    QCheckBox* box = acDcBoxes_[channel];
     const QString flag = AcDcCaption(box->isChecked());
-    gauges_.acDcLabels[instrument]->setText(flag);
+    gauges_.acDcLabels[channel]->setText(flag);
     box->setText(flag);
   } else {
     store_.WriteSetting(InstrumentNamesKey, nameValue, name);
-    gauges_.temperatureLabels[instrument - kAcDcCount]->setText(name);
+    gauges_.nameLabels[channel]->setText(name);
     rename_->setItemText(index, name);
-    rangeGroups_[instrument]->setTitle(RangeCaption(name));
+    rangeGroups_[channel]->setTitle(RangeCaption(name));
   }
 }
 
 void TMsrSetings::MeasureSettingsClick() {
   store_.WriteSetting(SettingsKey, RenameName, QString::number(rename_->itemIndex()));
-  for (std::size_t i = 0; i < kInstrumentCount; ++i) {
-    store_.WriteSetting(SettingsKey, ChannelRangeNames[i],
-                        QString::number(rangeGroups_[i]->itemIndex()));
+  for (const ChannelInfo& channel : kChannels) {
+    store_.WriteSetting(SettingsKey, channel.rangeValue.toString(),
+                        QString::number(rangeGroups_[channel.id]->itemIndex()));
   }
-  for (std::size_t i = 0; i < kAcDcCount; ++i) {
-    store_.WriteSetting(SettingsKey, AcDcNames[i],
-                        acDcBoxes_[i]->isChecked() ? AcFlagText : DcFlagText);
+  for (const ChannelInfo& channel : kChannels) {
+    if (!HasAcDcFlag(channel.id)) continue;
+    store_.WriteSetting(SettingsKey, channel.acDcValue.toString(),
+                        acDcBoxes_[channel.id]->isChecked() ? AcFlagText : DcFlagText);
   }
   rename_->setItemIndex(-1);
   close();

@@ -4,9 +4,6 @@
 
 #include <QWidget>
 
-#include <array>
-#include <cstddef>
-
 QT_BEGIN_NAMESPACE
 class QCheckBox;
 class QLineEdit;
@@ -32,10 +29,6 @@ class TMsrSetings : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr std::size_t kInstrumentCount = 9;
-  // The voltage and current instruments come first in channel order.
-  static constexpr std::size_t kAcDcCount = 7;
-
   // Runs FormCreate. A failure there is shown in the error box and ends the
   // restore at that value; the dialog still works.
   TMsrSetings(SettingsStore& store, Prompts& prompts, const MeasurePanelGauges& gauges,
@@ -49,9 +42,9 @@ class TMsrSetings : public QWidget {
   // The start-up restore: ranges, then AC/DC flags, then the group captions.
   void FormCreate();
   // V1RangeClick … Temp2RangeClick: applies the chosen span to the gauge.
-  void RangeClick(std::size_t instrument);
+  void RangeClick(ChannelId channel);
   // AcDcV1Click … AcDcA4Click: the box's own caption follows its state.
-  void AcDcClick(std::size_t channel);
+  void AcDcClick(ChannelId channel);
   void RenameClick();
   void RenameSetClick();
   void MeasureSettingsClick();
@@ -61,8 +54,9 @@ class TMsrSetings : public QWidget {
   MeasurePanelGauges gauges_;
 
   RadioGroup* rename_ = nullptr;
-  std::array<RadioGroup*, kInstrumentCount> rangeGroups_{};
-  std::array<QCheckBox*, kAcDcCount> acDcBoxes_{};
+  ChannelMap<RadioGroup*> rangeGroups_;
+  // Voltage and current channels only.
+  ChannelMap<QCheckBox*> acDcBoxes_;
   QLineEdit* ren_ = nullptr;
   QPushButton* renameSet_ = nullptr;
   QPushButton* measureSettings_ = nullptr;

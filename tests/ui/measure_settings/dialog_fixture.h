@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/channels.h"
 #include "settings/ini_settings_backend.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
@@ -51,19 +52,19 @@ struct Panel {
     meters[5]->setMinValue(-100);
     for (std::size_t i = 0; i < thermometers.size(); ++i) {
       thermometers[i] = std::make_unique<ThermoMeter>();
-      temperatureLabels[i] = std::make_unique<QLabel>(QStringLiteral("Temp %1").arg(i + 1));
+      nameLabels[i] = std::make_unique<QLabel>(QStringLiteral("Temp %1").arg(i + 1));
     }
   }
 
   MeasurePanelGauges gauges() const {
     MeasurePanelGauges result;
     for (std::size_t i = 0; i < meters.size(); ++i) {
-      result.meters[i] = meters[i].get();
-      result.acDcLabels[i] = acDcLabels[i].get();
+      result.meters[kAllChannels[i]] = meters[i].get();
+      result.acDcLabels[kAllChannels[i]] = acDcLabels[i].get();
     }
     for (std::size_t i = 0; i < thermometers.size(); ++i) {
-      result.thermometers[i] = thermometers[i].get();
-      result.temperatureLabels[i] = temperatureLabels[i].get();
+      result.thermometers[kAllChannels[7 + i]] = thermometers[i].get();
+      result.nameLabels[kAllChannels[7 + i]] = nameLabels[i].get();
     }
     return result;
   }
@@ -71,7 +72,7 @@ struct Panel {
   std::array<std::unique_ptr<AnalogMeter>, 7> meters;
   std::array<std::unique_ptr<ThermoMeter>, 2> thermometers;
   std::array<std::unique_ptr<QLabel>, 7> acDcLabels;
-  std::array<std::unique_ptr<QLabel>, 2> temperatureLabels;
+  std::array<std::unique_ptr<QLabel>, 2> nameLabels;
 };
 
 // The dialog over a real INI file in a temporary folder. A restart destroys the
@@ -156,7 +157,7 @@ class DialogTest : public ::testing::Test {
   AnalogMeter& Meter(std::size_t i) const { return *panel_->meters[i]; }
   ThermoMeter& Thermo(std::size_t i) const { return *panel_->thermometers[i]; }
   QLabel& AcDcLabel(std::size_t i) const { return *panel_->acDcLabels[i]; }
-  QLabel& TemperatureLabel(std::size_t i) const { return *panel_->temperatureLabels[i]; }
+  QLabel& TemperatureLabel(std::size_t i) const { return *panel_->nameLabels[i]; }
 
   QTemporaryDir dir_;
   FakePrompts prompts_;
@@ -166,6 +167,11 @@ class DialogTest : public ::testing::Test {
   RecordingBackend* backend_ = nullptr;
   std::unique_ptr<TMsrSetings> dialog_;
 };
+
+// Stored value names of instrument i in channel order.
+inline QString RangeValueOf(std::size_t i) { return kChannels[i].rangeValue.toString(); }
+inline QString AcDcValueOf(std::size_t i) { return kChannels[i].acDcValue.toString(); }
+inline QString NameValueOf(std::size_t i) { return kChannels[i].nameValue.toString(); }
 
 inline constexpr std::array<const char*, 9> kRangeGroups = {"V1Range", "V2Range",    "V3Range",
                                                             "A1Range", "A2Range",    "A3Range",

@@ -199,7 +199,7 @@ class StoredRangeTest : public MsrSetingsTest, public ::testing::WithParamInterf
 TEST_P(StoredRangeTest, TheRestoreSelectsTheLimitedIndexAndAppliesItsSpan) {
   const StoredRange& row = GetParam();
   RunFirstRun();
-  Store(SettingsKey, ChannelRangeNames[row.instrument], QString::fromLatin1(row.text));
+  Store(SettingsKey, RangeValueOf(row.instrument), QString::fromLatin1(row.text));
 
   Start();
 
@@ -230,10 +230,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MsrSetingsTest, AnUnconvertibleRangeStopsTheRestoreThere) {
   RunFirstRun();
-  Store(SettingsKey, ChannelRangeNames[0], QStringLiteral("2"));
-  Store(SettingsKey, ChannelRangeNames[1], QStringLiteral("1.5"));
-  Store(SettingsKey, ChannelRangeNames[7], QStringLiteral("1"));
-  Store(SettingsKey, AcDcNames[0], QStringLiteral("-1"));
+  Store(SettingsKey, RangeValueOf(0), QStringLiteral("2"));
+  Store(SettingsKey, RangeValueOf(1), QStringLiteral("1.5"));
+  Store(SettingsKey, RangeValueOf(7), QStringLiteral("1"));
+  Store(SettingsKey, AcDcValueOf(0), QStringLiteral("-1"));
 
   Start();
 
@@ -257,7 +257,7 @@ class StoredFlagTest : public MsrSetingsTest, public ::testing::WithParamInterfa
 
 TEST_P(StoredFlagTest, TheRestoreTicksTheBoxAndLeavesTheMainWindowLabel) {
   RunFirstRun();
-  Store(SettingsKey, AcDcNames[4], QString::fromLatin1(GetParam().text));
+  Store(SettingsKey, AcDcValueOf(4), QString::fromLatin1(GetParam().text));
 
   Start();
 
@@ -275,11 +275,11 @@ INSTANTIATE_TEST_SUITE_P(Table, StoredFlagTest,
 
 TEST_F(MsrSetingsTest, AMissingFlagStopsTheRestoreAfterTheRangesAndTheFlagsBeforeIt) {
   RunFirstRun();
-  Store(SettingsKey, ChannelRangeNames[0], QStringLiteral("2"));
-  Store(SettingsKey, ChannelRangeNames[8], QStringLiteral("2"));
-  Store(SettingsKey, AcDcNames[0], QStringLiteral("-1"));
-  Store(SettingsKey, AcDcNames[2], QStringLiteral("-1"));
-  Store(InstrumentNamesKey, InstrumentNameNames[0], QStringLiteral("Solar"));
+  Store(SettingsKey, RangeValueOf(0), QStringLiteral("2"));
+  Store(SettingsKey, RangeValueOf(8), QStringLiteral("2"));
+  Store(SettingsKey, AcDcValueOf(0), QStringLiteral("-1"));
+  Store(SettingsKey, AcDcValueOf(2), QStringLiteral("-1"));
+  Store(InstrumentNamesKey, NameValueOf(0), QStringLiteral("Solar"));
   {
     QSettings ini(iniPath(), QSettings::IniFormat);
     int removed = 0;
@@ -291,7 +291,7 @@ TEST_F(MsrSetingsTest, AMissingFlagStopsTheRestoreAfterTheRangesAndTheFlagsBefor
     }
     ASSERT_EQ(removed, 1);
   }
-  ASSERT_EQ(Stored(SettingsKey, AcDcNames[1]), QString());
+  ASSERT_EQ(Stored(SettingsKey, AcDcValueOf(1)), QString());
 
   Start();
 
@@ -400,7 +400,7 @@ TEST_F(MsrSetingsTest, TheCloseBoxHidesWithoutStoringAndARestartAppliesTheStored
   EXPECT_TRUE(backend_->writes.empty());
   EXPECT_EQ(ScaleOf(0), Scale(0, 200));
   EXPECT_EQ(ScaleOf(8), Scale(-50, 50));
-  EXPECT_EQ(Stored(SettingsKey, ChannelRangeNames[0]), QStringLiteral("-1"));
+  EXPECT_EQ(Stored(SettingsKey, RangeValueOf(0)), QStringLiteral("-1"));
 
   Show();  // the same instance, as it was left
   EXPECT_EQ(Group("V1Range")->itemIndex(), 2);

@@ -40,14 +40,14 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < meters.size(); ++i) {
     meters[i] = std::make_unique<orvex::AnalogMeter>();
     labels[i] = std::make_unique<QLabel>();
-    gauges.meters[i] = meters[i].get();
-    gauges.acDcLabels[i] = labels[i].get();
+    gauges.meters[orvex::kAllChannels[i]] = meters[i].get();
+    gauges.acDcLabels[orvex::kAllChannels[i]] = labels[i].get();
   }
   for (std::size_t i = 0; i < thermometers.size(); ++i) {
     thermometers[i] = std::make_unique<orvex::ThermoMeter>();
     labels[7 + i] = std::make_unique<QLabel>();
-    gauges.thermometers[i] = thermometers[i].get();
-    gauges.temperatureLabels[i] = labels[7 + i].get();
+    gauges.thermometers[orvex::kAllChannels[7 + i]] = thermometers[i].get();
+    gauges.nameLabels[orvex::kAllChannels[7 + i]] = labels[7 + i].get();
   }
 
   orvex::TMsrSetings dialog(store, prompts, gauges);
