@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -47,16 +48,47 @@ QString IdleText(ChannelKind kind);
 // frame of parity 1, the other kinds whenever enabled.
 bool IsRefreshed(ChannelKind kind, bool enabled, int frameParity);
 
-// The pure computation of one whole frame. A reading is empty for a channel the
-// frame does not refresh. Temp1 uses offset1 and Temp2 offset2.
-struct FrameResult {
-  std::array<std::optional<ChannelReading>, kChannelCount> readings;
-  int nextParity;
+// Whether a frame completed leaves FrameParity as it was or turns 0 into 1 and 1 into 0.
+constexpr int NextParity(int frameParity) { return frameParity == 0 ? 1 : 0; }
+
+// One whole frame as the program takes it in: its bytes and raw values, when it
+// arrived, what it was computed with, and the readings of the channels it refreshed.
+struct FrameReadings {
+  std::array<std::uint8_t, kFrameSize> bytes{};
+  ChannelMap<std::uint16_t> raw;
+
+  // When the frame was read: the wall clock (UTC, milliseconds since the epoch)
+  // and a monotonic clock that no clock change moves.
+  qint64 receivedUtcMs = 0;
+  std::chrono::steady_clock::time_point receivedAt;
+
+  // What the frame was computed with: FrameParity, the enable flags and, for the
+  // temperature channels, the offset texts. `offsets` holds the parsed offset of
+  // each temperature channel the frame refreshed.
+  int parity = 0;
+  ChannelMap<bool> enabled;
+  ChannelMap<QString> offsetTexts;
+  ChannelMap<std::optional<long double>> offsets;
+
+  // A reading for every channel the frame refreshed, empty for the others.
+  ChannelMap<std::optional<ChannelReading>> readings;
+
+  // False when an offset text that is not a number (or a value beyond single
+  // precision) stopped the frame at a channel: the channels before it have their
+  // readings, those from it on have none, and `error` holds the reason.
+  bool complete = false;
+  QString error;
 };
 
-FrameResult ComputeFrame(std::span<const std::uint8_t, kFrameSize> bytes,
-                         const std::array<bool, kChannelCount>& enabled, long double offset1,
-                         long double offset2, int frameParity, QChar decimalSeparator);
+// The one decode path of a frame: decodes the nine fields and, in ChannelId
+// order, computes the reading of every channel the frame refreshes (the refresh
+// rule with `frameParity`), parsing a temperature channel's offset text in
+// `locale` when that channel is reached. Read-out texts take the locale's
+// decimal separator. Never throws: a failure ends the frame as described at
+// FrameReadings::complete. The receive time is left to the caller.
+FrameReadings ComputeFrame(std::span<const std::uint8_t, kFrameSize> bytes,
+                           const ChannelMap<bool>& enabled, const ChannelMap<QString>& offsetTexts,
+                           int frameParity, const QLocale& locale);
 
 // Parses the text of a temperature offset field in `locale`: optional blanks,
 // an optional sign, digits with at most one decimal separator of the locale, an

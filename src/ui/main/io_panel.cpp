@@ -102,8 +102,9 @@ void IoPanel::Run(Handler handler) {
   RunGuarded(prompts_, [&] { (this->*handler)(); });
 }
 
-IoPanel::IoPanel(SettingsStore& store, Prompts& prompts, QWidget* parent)
-    : QWidget(parent), store_(store), prompts_(prompts) {
+IoPanel::IoPanel(SettingsStore& store, Prompts& prompts, ChannelSettings& channels,
+                 QWidget* parent)
+    : QWidget(parent), store_(store), prompts_(prompts), channels_(channels) {
   setObjectName(QStringLiteral("Dinout"));
 
   auto* grid = new QGridLayout(this);
@@ -252,6 +253,12 @@ QWidget* IoPanel::BuildSettingsPanel() {
   offsets_[kTemp1]->setMaxLength(4);
   offsets_[kTemp2] = serviceField(Channel(kTemp2).offsetField.toString(), QStringLiteral("TMP2"),
                                   offsetCaptions_[kTemp2]);
+  for (ChannelId channel : {kTemp1, kTemp2}) {
+    // Typed or set from code: the channel settings follow the field.
+    channels_.setOffsetText(channel, offsets_[channel]->text());
+    connect(offsets_[channel], &QLineEdit::textChanged, this,
+            [this, channel](const QString& text) { channels_.setOffsetText(channel, text); });
+  }
   button3_ = button(QStringLiteral("Button3"), QStringLiteral("OK"));
   QPushButton* button4 = button(QStringLiteral("Button4"), QStringLiteral("Button4"));
   pass_->installEventFilter(this);
@@ -313,7 +320,6 @@ void IoPanel::SetServiceFieldsVisible(bool visible) {
   button3_->setVisible(visible);
 }
 
-QString IoPanel::offsetText(ChannelId channel) const { return offsets_[channel]->text(); }
 
 void IoPanel::DinClick(int n) {
   const bool checked = inputBoxes_[n - 1]->isChecked();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/channels.h"
+#include "device/channel_settings.h"
 
 #include <QColor>
 #include <QString>
@@ -23,7 +24,8 @@ class SettingsStore;
 // The "Input/Output" tab: three digital inputs whose states are stored and sent
 // to the device, three digital outputs that only display, and the "Settings"
 // panel with the renaming of inputs and outputs and, behind the service code,
-// the two temperature offsets. GUI thread only; does not own store or prompts.
+// the two temperature offsets. GUI thread only; does not own store, prompts or
+// channel settings.
 class IoPanel : public QWidget {
   Q_OBJECT
 
@@ -32,7 +34,9 @@ class IoPanel : public QWidget {
   static inline const QColor kOffColor{0xFF, 0x00, 0x00};
   static inline const QColor kOnColor{0x00, 0x80, 0x00};
 
-  IoPanel(SettingsStore& store, Prompts& prompts, QWidget* parent = nullptr);
+  // The offset fields keep `channels` up to date.
+  IoPanel(SettingsStore& store, Prompts& prompts, ChannelSettings& channels,
+          QWidget* parent = nullptr);
 
   QCheckBox* inputBox(int n) const { return inputBoxes_[n - 1]; }
   QFrame* inputShape(int n) const { return inputShapes_[n - 1]; }
@@ -40,8 +44,6 @@ class IoPanel : public QWidget {
   QLabel* outputLabel(int n) const { return outputLabels_[n - 1]; }
   QComboBox* renameInputs() const { return renameInputs_; }
   QComboBox* renameOutputs() const { return renameOutputs_; }
-  // The current offset text of a temperature channel (Tmp1, Tmp2).
-  QString offsetText(ChannelId channel) const;
   QLineEdit* offsetField(ChannelId channel) const { return offsets_[channel]; }
 
   // Handlers, named after their controls; each runs through the error guard
@@ -80,6 +82,7 @@ class IoPanel : public QWidget {
 
   SettingsStore& store_;
   Prompts& prompts_;
+  ChannelSettings& channels_;
   int selectedInput_ = 0;
   int selectedOutput_ = 0;
 

@@ -1,6 +1,5 @@
 #include "main_window.h"
 
-#include "core/error.h"
 #include "core/guard.h"
 #include "device/output_command.h"
 #include "io_panel.h"
@@ -66,8 +65,7 @@ TMain::TMain(SettingsStore& store, Prompts& prompts, quint16 devicePort, QWidget
   tahoma.setPixelSize(13);
   setFont(tahoma);
 
-  SessionView& view = *this;
-  session_ = std::make_unique<DeviceSession>(view, store_, prompts_, devicePort, this);
+  session_ = std::make_unique<DeviceSession>(store_, prompts_, channels_, devicePort, this);
 
   auto* central = new QWidget(this);
   auto* column = new QVBoxLayout(central);
@@ -77,8 +75,8 @@ TMain::TMain(SettingsStore& store, Prompts& prompts, quint16 devicePort, QWidget
 
   pages_ = new QTabWidget(central);
   pages_->setObjectName(QStringLiteral("PageControl1"));
-  measure_ = new MeasurePanel(store_, prompts_);
-  io_ = new IoPanel(store_, prompts_);
+  measure_ = new MeasurePanel(store_, prompts_, channels_);
+  io_ = new IoPanel(store_, prompts_, channels_);
   pages_->addTab(measure_, QStringLiteral("Measure"));
   pages_->addTab(io_, QStringLiteral("Input/Output"));
   log_ = new MeasurementLog(this);
@@ -99,6 +97,8 @@ TMain::TMain(SettingsStore& store, Prompts& prompts, quint16 devicePort, QWidget
 
   connect(measure_->measureSettingsButton(), &QPushButton::clicked, this,
           [this] { Run(&TMain::MeasureSettingsClick); });
+  connect(session_.get(), &DeviceSession::linkStateChanged, this, &TMain::ShowLinkState);
+  connect(session_.get(), &DeviceSession::readingsReceived, measure_, &MeasurePanel::ShowReadings);
   connect(&session_->SendCmdTimer(), &QTimer::timeout, this,
           [this] { Run(&TMain::SendCmdTimerTimer); });
   connect(&session_->MeasureTimer(), &QTimer::timeout, this,
@@ -173,10 +173,10 @@ QWidget* TMain::BuildToolbar() {
   SetHint(writeIp, QStringLiteral("Save IP address "));
   writeIp->setAccessibleName(writeIp->text());
   connect(writeIp, &QPushButton::clicked, this,
-          [this] { RunGuarded(prompts_, [this] { session_->WriteIPClick(); }); });
+          [this] { RunGuarded(prompts_, [this] { session_->WriteIPClick(ipEdit_->text()); }); });
   row->addWidget(writeIp);
 
-  connect_ = new QPushButton(LinkState::Disconnected, panel);
+  connect_ = new QPushButton(LinkStateCaption(session_->state()), panel);
   connect_->setObjectName(QStringLiteral("Connect"));
   connect_->setMinimumWidth(130);
   SetHint(connect_, QStringLiteral("Connect to or disconnect  from device"));
@@ -299,28 +299,16 @@ void TMain::MeasureTimerTimer() {
   cells[1] = now.time;
   for (ChannelId channel : kAllChannels) {
     cells[2 + static_cast<std::size_t>(channel)] =
-        measure_->enableBox(channel)->isChecked() ? measure_->readout(channel)->text()
-                                                   : QStringLiteral("Disabled");
+        channels_.enabled(channel) ? measure_->readout(channel)->text()
+                                   : QStringLiteral("Disabled");
   }
   log_->LogTick(cells);
 }
 
-QString TMain::connectCaption() const { return connect_->text(); }
-void TMain::setConnectCaption(const QString& caption) { connect_->setText(caption); }
-void TMain::setLedLit(bool lit) { ledConnect_->setActive(lit); }
-void TMain::showIdleDisplay() { measure_->ShowIdleDisplay(); }
-QString TMain::addressText() const { return ipEdit_->text(); }
-
-void TMain::applyFrame(std::span<const std::uint8_t, 18> frame) {
-  try {
-    measure_->ApplyFrame(frame, [this](ChannelId channel) { return io_->offsetText(channel); });
-  } catch (const Error& error) {
-    // Frames keep coming while the box is open: one box per invalid text at a time.
-    if (openOffsetErrors_.contains(error.text())) return;
-    openOffsetErrors_.insert(error.text());
-    prompts_.error(ErrorBoxText(error.text()));
-    openOffsetErrors_.remove(error.text());
-  }
+void TMain::ShowLinkState(LinkState state, LinkChange change) {
+  connect_->setText(LinkStateCaption(state));
+  if (change == LinkChange::ClosedByUser) measure_->ShowIdleDisplay();
+  ledConnect_->setActive(state == LinkState::Connected);
 }
 
 bool TMain::eventFilter(QObject* watched, QEvent* event) {

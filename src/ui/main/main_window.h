@@ -5,7 +5,6 @@
 
 #include <QMainWindow>
 #include <QPointer>
-#include <QSet>
 
 class QLabel;
 class QLineEdit;
@@ -25,10 +24,10 @@ class SettingsStore;
 class TimingSpinEdit;
 
 // The main window: toolbar, the "Measure", "Input/Output" and "Log file" tabs and
-// the status bar. It wires controls to their handlers and implements the device
-// session's view; the work itself lives in the panels and the session.
+// the status bar. It wires controls to their handlers and shows the session's
+// state; the work itself lives in the panels and the session.
 // GUI thread only. Does not own the store or the prompts.
-class TMain : public QMainWindow, private SessionView {
+class TMain : public QMainWindow {
   Q_OBJECT
 
  public:
@@ -49,6 +48,7 @@ class TMain : public QMainWindow, private SessionView {
   MeasurementLog& log() const { return *log_; }
   LogTab& logTab() const { return *logTab_; }
   DeviceSession& session() { return *session_; }
+  ChannelSettings& channels() { return channels_; }
 
   // Handlers, named after their controls and events.
   void FormCreate();
@@ -58,6 +58,9 @@ class TMain : public QMainWindow, private SessionView {
   void MeasureSettingsClick();
   void SendCmdTimerTimer();
   void MeasureTimerTimer();
+  // The session's state: the caption of Connect and LedConnect; a disconnect by
+  // the user puts every channel into its idle presentation.
+  void ShowLinkState(LinkState state, LinkChange change);
 
   // The toolbar buttons whose actions the log subsystem provides.
   QToolButton* toolButton(const QString& name) const;
@@ -72,14 +75,6 @@ class TMain : public QMainWindow, private SessionView {
   void showEvent(QShowEvent* event) override;
 
  private:
-  // SessionView
-  QString connectCaption() const override;
-  void setConnectCaption(const QString& caption) override;
-  void setLedLit(bool lit) override;
-  void showIdleDisplay() override;
-  void applyFrame(std::span<const std::uint8_t, 18> frame) override;
-  QString addressText() const override;
-
   QWidget* BuildToolbar();
   // MeasureTimer's interval from the text of Timing, in seconds.
   void ApplyLogInterval();
@@ -89,6 +84,7 @@ class TMain : public QMainWindow, private SessionView {
 
   SettingsStore& store_;
   Prompts& prompts_;
+  ChannelSettings channels_;
   std::unique_ptr<DeviceSession> session_;
   MeasurementLog* log_ = nullptr;
   LogTab* logTab_ = nullptr;
@@ -105,8 +101,6 @@ class TMain : public QMainWindow, private SessionView {
   QPointer<QWidget> about_;
   QPointer<QWidget> setup_;
   QPointer<QWidget> measureSettings_;
-  // Offset error texts whose box is open now: one box per text at a time.
-  QSet<QString> openOffsetErrors_;
   bool centred_ = false;
 };
 

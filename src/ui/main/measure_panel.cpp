@@ -10,7 +10,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 
 namespace orvex {
@@ -58,8 +57,9 @@ QCheckBox* MakeEnableBox(QWidget* parent, const ChannelInfo& channel, const QCol
 
 }  // namespace
 
-MeasurePanel::MeasurePanel(SettingsStore& store, Prompts& prompts, QWidget* parent)
-    : QWidget(parent), store_(store), prompts_(prompts) {
+MeasurePanel::MeasurePanel(SettingsStore& store, Prompts& prompts, ChannelSettings& channels,
+                           QWidget* parent)
+    : QWidget(parent), store_(store), prompts_(prompts), channels_(channels) {
   setObjectName(QStringLiteral("TabSheet1"));
   setAutoFillBackground(true);
   QPalette background = palette();
@@ -118,6 +118,7 @@ void MeasurePanel::BuildMeter(ChannelId channel, QPoint at) {
   QCheckBox* box = MakeEnableBox(meter, info, Qt::white);
   box->move(10, 8);
   enableBoxes_[channel] = box;
+  FollowEnableBox(channel);
 
   QLineEdit* readout = MakeReadout(meter, info, 73);
   const QPoint readoutAt(kMeterSize.width() - 73 - 12, kMeterSize.height() - 34 - 10);
@@ -160,6 +161,7 @@ void MeasurePanel::BuildThermometer(ChannelId channel, QPoint at) {
   QCheckBox* box = MakeEnableBox(thermo, info, QColor(0x00, 0x80, 0x00));
   box->move((kThermometerSize.width() - box->width()) / 2, 24);
   enableBoxes_[channel] = box;
+  FollowEnableBox(channel);
 
   QLineEdit* readout = MakeReadout(thermo, info, 59);
   readout->move((kThermometerSize.width() - 59) / 2, kThermometerSize.height() - 34 - 6);
@@ -209,21 +211,21 @@ void MeasurePanel::ShowIdleDisplay() {
   for (ChannelId channel : kAllChannels) ShowIdle(channel);
 }
 
-void MeasurePanel::ApplyFrame(std::span<const std::uint8_t, kFrameSize> frame,
-                              const std::function<QString(ChannelId)>& offsetText) {
-  const std::array<std::uint16_t, kChannelCount> raw = DecodeFrame(frame);
-  const QLocale locale;
-  const QChar separator = locale.decimalPoint().at(0);
+void MeasurePanel::FollowEnableBox(ChannelId channel) {
+  // Set by the user or from code: the channel settings follow the box.
+  QCheckBox* box = enableBoxes_[channel];
+  channels_.setEnabled(channel, box->isChecked());
+  connect(box, &QCheckBox::toggled, this,
+          [this, channel](bool checked) { channels_.setEnabled(channel, checked); });
+}
+
+void MeasurePanel::ShowReadings(const FrameReadings& readings) {
   for (ChannelId channel : kAllChannels) {
-    const ChannelKind kind = KindOf(channel);
-    if (!IsRefreshed(kind, enableBoxes_[channel]->isChecked(), frameParity_)) continue;
-    long double offset = 0.0L;
-    if (HasOffset(channel)) offset = ParseOffsetText(offsetText(channel), locale);
-    const ChannelReading reading = ComputeReading(channel, raw[IndexOf(channel)], offset, separator);
-    ShowPosition(channel, reading.position);
-    SetReadout(channel, reading.text);
+    const std::optional<ChannelReading>& reading = readings.readings[channel];
+    if (!reading) continue;
+    ShowPosition(channel, reading->position);
+    SetReadout(channel, reading->text);
   }
-  frameParity_ = frameParity_ == 0 ? 1 : 0;
 }
 
 }  // namespace orvex

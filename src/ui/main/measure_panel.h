@@ -1,14 +1,12 @@
 #pragma once
 
+#include "device/channel_settings.h"
 #include "device/measurement_frame.h"
 #include "ui/measure_settings/measure_panel_gauges.h"
 
 #include <QWidget>
 
-#include <array>
 #include <cstdint>
-#include <functional>
-#include <span>
 
 class QCheckBox;
 class QLabel;
@@ -24,25 +22,22 @@ class ThermoMeter;
 
 // The "Measure" tab: nine channels, each with its gauge, read-out and Enable box,
 // the AC/DC labels of the meters and the name labels of the thermometers.
-// Lives on the GUI thread; does not own the store or the prompts.
+// Lives on the GUI thread; does not own the store, the prompts or the channel
+// settings.
 class MeasurePanel : public QWidget {
   Q_OBJECT
 
  public:
-  MeasurePanel(SettingsStore& store, Prompts& prompts, QWidget* parent = nullptr);
+  // The Enable boxes keep `channels` up to date.
+  MeasurePanel(SettingsStore& store, Prompts& prompts, ChannelSettings& channels,
+               QWidget* parent = nullptr);
 
-  // Puts one frame on the gauges and read-outs of the enabled channels, reading
-  // each Enable box and offset text at the moment its channel is handled.
-  // `offsetText(channel)` gives the current offset text of a thermometer. An invalid offset
-  // raises orvex::Error: the channels before it keep their new content, the rest
-  // and FrameParity stay as they were.
-  void ApplyFrame(std::span<const std::uint8_t, kFrameSize> frame,
-                  const std::function<QString(ChannelId)>& offsetText);
+  // Puts the readings of a frame on the gauges and read-outs of the channels it
+  // refreshed; the others keep what they show.
+  void ShowReadings(const FrameReadings& readings);
   // Every channel's idle presentation: gauge at 0 and its IdleText.
   void ShowIdleDisplay();
   void ShowIdle(ChannelId channel);
-
-  int FrameParity() const { return frameParity_; }
 
   QCheckBox* enableBox(ChannelId channel) const { return enableBoxes_[channel]; }
   QLineEdit* readout(ChannelId channel) const { return readouts_[channel]; }
@@ -60,12 +55,13 @@ class MeasurePanel : public QWidget {
  private:
   void BuildMeter(ChannelId channel, QPoint at);
   void BuildThermometer(ChannelId channel, QPoint at);
+  void FollowEnableBox(ChannelId channel);
   void ShowPosition(ChannelId channel, std::int32_t position);
   void SetReadout(ChannelId channel, const QString& text);
 
   SettingsStore& store_;
   Prompts& prompts_;
-  int frameParity_ = 0;
+  ChannelSettings& channels_;
 
   ChannelMap<AnalogMeter*> meters_;
   ChannelMap<ThermoMeter*> thermometers_;

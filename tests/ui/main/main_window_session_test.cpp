@@ -86,7 +86,7 @@ TEST_F(MainWindowSessionTest, FramesReachTheReadoutsAndCommandLinesReachTheDevic
   // A disabled channel is never touched.
   EXPECT_EQ(Readout("DigVmeter2"), "0,0");
   EXPECT_EQ(Find<AnalogMeter>("Volt2")->position(), 0);
-  EXPECT_EQ(main.measurePanel().FrameParity(), 0);
+  EXPECT_EQ(main.session().FrameParity(), 0);
 
   // An invalid offset abandons the frame at Temp1; Ampere1 is already written.
   Find<QLineEdit>("Tmp1")->setText("1.5");
@@ -95,11 +95,11 @@ TEST_F(MainWindowSessionTest, FramesReachTheReadoutsAndCommandLinesReachTheDevic
   EXPECT_EQ(prompts_.boxes[0].text, "'1.5' is not a valid floating point value.");
   EXPECT_EQ(Readout("DIgAmeter1"), "1,6");
   EXPECT_EQ(Readout("DigTemp1"), "25");
-  EXPECT_EQ(main.measurePanel().FrameParity(), 0);
+  EXPECT_EQ(main.session().FrameParity(), 0);
   Find<QLineEdit>("Tmp1")->setText("-1,5");
   Send(device, first);
   QTRY_COMPARE_WITH_TIMEOUT(Readout("DigTemp1"), QString("23,5"), 3000);
-  EXPECT_EQ(main.measurePanel().FrameParity(), 1);
+  EXPECT_EQ(main.session().FrameParity(), 1);
 
   // The wanted input states go out with the next tick.
   Find<QTabWidget>("PageControl1")->setCurrentIndex(1);
