@@ -64,17 +64,15 @@ ApplicationWindows::ApplicationWindows(Services services) {
     ownExporter_ = PlatformExporter();
     exporter = ownExporter_.get();
   }
-  logActions_ = std::make_unique<LogActions>(main_->log(), *logDialogs, *exporter, *prompts);
+  logActions_ = std::make_unique<LogActions>(main_->log(), *logDialogs, *exporter);
   const std::pair<const char*, void (LogActions::*)()> logButtons[] = {
       {"Open", &LogActions::OpenClick},   {"SaveAs", &LogActions::SaveAsClick},
       {"Save", &LogActions::SaveClick},   {"Export", &LogActions::ExportClick},
       {"Print", &LogActions::PrintClick},
   };
   for (const auto& [name, handler] : logButtons) {
-    QObject::connect(main_->toolButton(QLatin1String(name)), &QToolButton::clicked,
-                     main_.get(), [this, prompts, handler] {
-                       RunGuarded(*prompts, [&] { (logActions_.get()->*handler)(); });
-                     });
+    ConnectGuarded(main_->toolButton(QLatin1String(name)), &QToolButton::clicked, main_.get(),
+                   *prompts, [this, handler] { (logActions_.get()->*handler)(); });
   }
 }
 

@@ -3,7 +3,11 @@
 #include "error.h"
 #include "prompts.h"
 
+#include <QMetaObject>
+#include <QObject>
+
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 namespace orvex {
@@ -22,6 +26,26 @@ bool RunGuarded(Prompts& prompts, Handler&& handler) noexcept {
     prompts.error(ErrorBoxText(QString::fromLocal8Bit(e.what())));
   }
   return false;
+}
+
+// Connects `signal` of `sender` to a handler that runs through the guard, the
+// one way an event reaches a handler that may raise an error. The handler takes
+// no arguments: a member function of `receiver`, or a callable that runs while
+// `receiver` lives. Does not take ownership of `prompts`, which must outlive
+// the connection.
+template <typename Sender, typename Signal, typename Receiver, typename Handler>
+QMetaObject::Connection ConnectGuarded(const Sender* sender, Signal signal, Receiver* receiver,
+                                       Prompts& prompts, Handler handler) {
+  return QObject::connect(sender, signal, receiver, [receiver, &prompts, handler] {
+    RunGuarded(prompts, [&] {
+      if constexpr (std::is_member_function_pointer_v<Handler>) {
+        (receiver->*handler)();
+      } else {
+        (void)receiver;
+        handler();
+      }
+    });
+  });
 }
 
 }  // namespace orvex

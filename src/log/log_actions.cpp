@@ -1,7 +1,6 @@
 #include "log_actions.h"
 
 #include "core/error.h"
-#include "core/guard.h"
 #include "log_dialogs.h"
 #include "log_exporter.h"
 #include "log_file.h"
@@ -45,31 +44,14 @@ class BusyCursor {
 
 }  // namespace
 
-LogActions::LogActions(MeasurementLog& log, LogDialogs& dialogs, LogExporter& exporter,
-                       Prompts& prompts)
-    : log_(log), dialogs_(dialogs), exporter_(exporter), prompts_(prompts) {}
-
-void LogActions::OpenClick() {
-  RunGuarded(prompts_, [this] { open(); });
-}
-void LogActions::SaveAsClick() {
-  RunGuarded(prompts_, [this] { saveAs(); });
-}
-void LogActions::SaveClick() {
-  RunGuarded(prompts_, [this] { save(); });
-}
-void LogActions::ExportClick() {
-  RunGuarded(prompts_, [this] { exportLog(); });
-}
-void LogActions::PrintClick() {
-  RunGuarded(prompts_, [this] { print(); });
-}
+LogActions::LogActions(MeasurementLog& log, LogDialogs& dialogs, LogExporter& exporter)
+    : log_(log), dialogs_(dialogs), exporter_(exporter) {}
 
 QString LogActions::ExportFileName(const QString& name) {
   return QFileInfo(name).suffix().isEmpty() ? name + QStringLiteral(".xlsx") : name;
 }
 
-void LogActions::open() {
+void LogActions::OpenClick() {
   // A load already running keeps its progress dialog up; it is not started twice.
   if (log_.loading()) return;
   const QString name = dialogs_.openLogFileName();
@@ -97,22 +79,22 @@ void LogActions::open() {
   log_.finishLoad(std::move(*contents.table));
 }
 
-void LogActions::saveAs() {
+void LogActions::SaveAsClick() {
   const QString name = dialogs_.saveLogFileName();
   if (name.isEmpty()) return;
   SaveLogFile(log_.table(), name);
 }
 
-void LogActions::save() { SaveLogFile(log_.table(), openedFileName_); }
+void LogActions::SaveClick() { SaveLogFile(log_.table(), openedFileName_); }
 
-void LogActions::exportLog() {
+void LogActions::ExportClick() {
   const QString chosen = dialogs_.exportFileName();
   if (chosen.isEmpty()) return;
   BusyCursor busy;
   exporter_.Export(log_, ExportFileName(chosen));
 }
 
-void LogActions::print() {
+void LogActions::PrintClick() {
   QPrinter printer(QPrinter::HighResolution);
   if (!dialogs_.choosePrinter(printer)) return;
   LogPrinter::Print(log_.table(), printer);

@@ -7,16 +7,15 @@ namespace orvex {
 class LogDialogs;
 class LogExporter;
 class MeasurementLog;
-class Prompts;
 
 // The handlers of the toolbar buttons that act on the measurement log: Open,
 // SaveAs, Save, Export and Print. GUI thread. Each handler runs to its end
-// inside the call and never throws: an error ends it and is shown in the
-// application's error box through `prompts`.
+// inside the call; an error ends it with orvex::Error (connect them through the
+// guard).
 class LogActions {
  public:
   // Takes ownership of nothing; all must outlive the actions.
-  LogActions(MeasurementLog& log, LogDialogs& dialogs, LogExporter& exporter, Prompts& prompts);
+  LogActions(MeasurementLog& log, LogDialogs& dialogs, LogExporter& exporter);
 
   // Loads a .log file into the log. The file is read and parsed on a worker
   // while the event loop runs; the table changes only when all of it was read.
@@ -38,16 +37,9 @@ class LogActions {
   static QString ExportFileName(const QString& name);
 
  private:
-  void open();
-  void saveAs();
-  void save();
-  void exportLog();
-  void print();
-
   MeasurementLog& log_;
   LogDialogs& dialogs_;
   LogExporter& exporter_;
-  Prompts& prompts_;
   QString openedFileName_;
 };
 

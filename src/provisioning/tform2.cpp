@@ -71,8 +71,9 @@ TForm2::TForm2(SettingsStore& store, Prompts& prompts, PortDialogs& dialogs, QWi
                                     desktop->availableGeometry()));
   }
 
-  connect(vrShadowButton1_, &QPushButton::clicked, this, &TForm2::VrShadowButton1Click);
-  connect(virtualPort_, &QPushButton::clicked, this, &TForm2::VirtualPortClick);
+  ConnectGuarded(vrShadowButton1_, &QPushButton::clicked, this, prompts_,
+                 &TForm2::VrShadowButton1Click);
+  ConnectGuarded(virtualPort_, &QPushButton::clicked, this, prompts_, &TForm2::VirtualPortClick);
 
   FormCreate();
 }
@@ -95,17 +96,13 @@ void TForm2::closeEvent(QCloseEvent* event) {
   }
 }
 
-void TForm2::VirtualPortClick() {
-  RunGuarded(prompts_, [this] { dialogs_.ShowSetupDialog(comPort1_.settings(), this); });
-}
+void TForm2::VirtualPortClick() { dialogs_.ShowSetupDialog(comPort1_.settings(), this); }
 
 void TForm2::VrShadowButton1Click() {
-  RunGuarded(prompts_, [this] {
-    const QByteArray line = ProvisioningLine(ssid_->text(), pass_->text());
-    comPort1_.Open();
-    comPort1_.WriteStr(line);
-    comPort1_.Close();
-  });
+  const QByteArray line = ProvisioningLine(ssid_->text(), pass_->text());
+  comPort1_.Open();
+  comPort1_.WriteStr(line);
+  comPort1_.Close();
 }
 
 }  // namespace orvex

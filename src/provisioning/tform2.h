@@ -29,9 +29,10 @@ class TForm2 : public QWidget {
   void FormCreate();
   // Stores the port settings; false when that failed and the window stays open.
   bool FormClose();
-  // "Set virtual port": the port settings dialog.
+  // "Set virtual port": the port settings dialog. Raises Error.
   void VirtualPortClick();
-  // "Write network settings": opens the port, writes the provisioning line, closes.
+  // "Write network settings": opens the port, writes the provisioning line,
+  // closes. Raises Error.
   void VrShadowButton1Click();
 
  protected:

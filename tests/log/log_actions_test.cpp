@@ -1,5 +1,6 @@
 #include "log/log_actions.h"
 
+#include "core/guard.h"
 #include "fake_log_dialogs.h"
 #include "log/column_letters.h"
 #include "log/log_file.h"
@@ -76,7 +77,12 @@ class LogActionsTest : public ::testing::Test {
   FakeLogDialogs dialogs_;
   XlsxLogExporter exporter_;
   FakePrompts prompts_;
-  LogActions actions_{log_, dialogs_, exporter_, prompts_};
+  LogActions actions_{log_, dialogs_, exporter_};
+
+  // As the toolbar runs a handler: through the guard, errors shown in a box.
+  void Click(void (LogActions::*handler)()) {
+    RunGuarded(prompts_, [&] { (actions_.*handler)(); });
+  }
 };
 
 // ---------------------------------------------------------------------------
@@ -86,7 +92,7 @@ TEST_F(LogActionsTest, OpenReplacesTheTableAndKeepsLoggedRows) {
   const QString file = fileWithRows("ten.log", 10);
   for (const char* tag : {"a", "b", "c"}) log_.LogTick(Row(tag));
   dialogs_.openNames << file;
-  actions_.OpenClick();
+  Click(&LogActions::OpenClick);
   EXPECT_TRUE(errors().empty()) << errors().join("|").toStdString();
   EXPECT_EQ(FirstColumn(log_.table()),
             (QStringList{"Date", "f1", "f2", "f3", "f4", "f5", "f6", "f7", "f8", "f9", "f10", ""}));
@@ -101,7 +107,7 @@ TEST_F(LogActionsTest, OpenReplacesTheTableAndKeepsLoggedRows) {
 TEST_F(LogActionsTest, OpeningASmallerFileShowsNoneOfTheEarlierRows) {
   for (int i = 0; i < 20; ++i) log_.LogTick(Row("old"));
   dialogs_.openNames << fileWithRows("five.log", 5);
-  actions_.OpenClick();
+  Click(&LogActions::OpenClick);
   EXPECT_EQ(FirstColumn(log_.table()), (QStringList{"Date", "f1", "f2", "f3", "f4", "f5", ""}));
   log_.LogTick(Row("t"));
   EXPECT_EQ(FirstColumn(log_.table()),
@@ -134,14 +140,14 @@ TEST_F(LogActionsTest, FailedOpensLeaveTheTableAsItWas) {
     SCOPED_TRACE(c.what);
     prompts_.clear();
     dialogs_.openNames << c.name;
-    actions_.OpenClick();
+    Click(&LogActions::OpenClick);
     ASSERT_EQ(errors().size(), 1u);
     EXPECT_TRUE(errors()[0].startsWith(c.error)) << errors()[0].toStdString();
     EXPECT_EQ(EncodeLog(log_.table()), before);
     EXPECT_FALSE(log_.loading());
   }
   prompts_.clear();
-  actions_.OpenClick();  // cancelled
+  Click(&LogActions::OpenClick);  // cancelled
   EXPECT_TRUE(prompts_.boxes.empty());
   EXPECT_EQ(EncodeLog(log_.table()), before);
 }
@@ -152,7 +158,7 @@ TEST_F(LogActionsTest, TicksWhileAFileLoadsFollowTheLoadedRows) {
     log_.LogTick(Row("w1"));
     log_.LogTick(Row("w2"));
   };
-  actions_.OpenClick();
+  Click(&LogActions::OpenClick);
   EXPECT_EQ(dialogs_.loadedNames, QStringList{path("two.log")});
   EXPECT_EQ(FirstColumn(log_.table()), (QStringList{"Date", "f1", "f2", "w1", "w2", ""}));
   EXPECT_EQ(log_.loggedRows(), 2);
@@ -176,7 +182,7 @@ TEST_F(LogActionsTest, CancelledLoadChangesNothingButKeepsTicks) {
   dialogs_.openNames << fileWithRows("five.log", 5);
   dialogs_.whileLoading = [this] { log_.LogTick(Row("during")); };
   dialogs_.cancelLoad = true;
-  actions_.OpenClick();
+  Click(&LogActions::OpenClick);
   release.release();
   pool->waitForDone();
   pool->setMaxThreadCount(threads);
@@ -190,17 +196,17 @@ TEST_F(LogActionsTest, CancelledLoadChangesNothingButKeepsTicks) {
 // Save and Save as
 
 TEST_F(LogActionsTest, SaveBeforeAnyOpenFailsToCreateTheFile) {
-  actions_.SaveClick();
+  Click(&LogActions::SaveClick);
   EXPECT_EQ(errors(), QStringList{"Cannot create file \"\". No file name specified."});
 }
 
 TEST_F(LogActionsTest, SaveWritesToTheNameTheOpenDialogLastAccepted) {
   dialogs_.openNames << fileWithRows("a.log", 2);
-  actions_.OpenClick();
+  Click(&LogActions::OpenClick);
   dialogs_.saveNames << path("b.log");
-  actions_.SaveAsClick();
+  Click(&LogActions::SaveAsClick);
   log_.LogTick(Row("new"));
-  actions_.SaveClick();
+  Click(&LogActions::SaveClick);
   EXPECT_TRUE(errors().empty()) << errors().join("|").toStdString();
   EXPECT_EQ(FirstColumn(*ReadLogFile(path("a.log")).table),
             (QStringList{"Date", "f1", "f2", "new", ""}));
@@ -209,22 +215,22 @@ TEST_F(LogActionsTest, SaveWritesToTheNameTheOpenDialogLastAccepted) {
 
 TEST_F(LogActionsTest, SaveCreatesTheFileAnOpenDidNotFind) {
   dialogs_.openNames << path("new.log");
-  actions_.OpenClick();
+  Click(&LogActions::OpenClick);
   EXPECT_EQ(errors(), QStringList{"File does not exist."});
   log_.LogTick(Row("x"));
-  actions_.SaveClick();
+  Click(&LogActions::SaveClick);
   ASSERT_TRUE(QFile::exists(path("new.log")));
   EXPECT_TRUE(*ReadLogFile(path("new.log")).table == log_.table());
 }
 
 TEST_F(LogActionsTest, SaveAsUsesTheNameAsTyped) {
-  actions_.SaveAsClick();  // cancelled
+  Click(&LogActions::SaveAsClick);  // cancelled
   EXPECT_TRUE(QDir(dir_.path()).isEmpty());
   dialogs_.saveNames << path("no extension");
-  actions_.SaveAsClick();
+  Click(&LogActions::SaveAsClick);
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"no extension"});
   dialogs_.saveNames << path("gone/x.log");
-  actions_.SaveAsClick();
+  Click(&LogActions::SaveAsClick);
   ASSERT_EQ(errors().size(), 1u);
   EXPECT_EQ(errors()[0],
             "Cannot create file \"" + path("gone/x.log") + "\". No such file or directory.");
@@ -332,7 +338,7 @@ TEST_F(LogActionsTest, ExportWritesEveryCellAsText) {
                 QString("ctl") + QChar(u'\x01'), "", "last"});
   ASSERT_EQ(log_.table().rowCount(), 13);
   dialogs_.exportNames << path("book");
-  actions_.ExportClick();
+  Click(&LogActions::ExportClick);
   EXPECT_TRUE(errors().empty()) << errors().join("|").toStdString();
   ASSERT_TRUE(QFile::exists(path("book.xlsx"))) << "a name without an extension gets .xlsx";
 
@@ -361,10 +367,10 @@ TEST_F(LogActionsTest, ExportWritesEveryCellAsText) {
 }
 
 TEST_F(LogActionsTest, ExportKeepsAGivenExtensionAndCancelWritesNothing) {
-  actions_.ExportClick();
+  Click(&LogActions::ExportClick);
   EXPECT_TRUE(QDir(dir_.path()).isEmpty());
   dialogs_.exportNames << path("old.xls");
-  actions_.ExportClick();
+  Click(&LogActions::ExportClick);
   EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"old.xls"});
   EXPECT_EQ(ReadWorkbook(path("old.xls")).dimension, "A1:K2");
   EXPECT_EQ(LogActions::ExportFileName("/x/a.b/c"), "/x/a.b/c.xlsx");
@@ -372,13 +378,13 @@ TEST_F(LogActionsTest, ExportKeepsAGivenExtensionAndCancelWritesNothing) {
 
 TEST_F(LogActionsTest, FailedExportIsReportedAndKeepsTheEarlierFile) {
   dialogs_.exportNames << path("gone/book.xlsx");
-  actions_.ExportClick();
+  Click(&LogActions::ExportClick);
   EXPECT_EQ(errors(), QStringList{"Cannot create file \"" + path("gone/book.xlsx") +
                                   "\". No such file or directory."});
 
   prompts_.clear();
   dialogs_.exportNames << path("kept.xlsx");
-  actions_.ExportClick();
+  Click(&LogActions::ExportClick);
   const QByteArray before = ReadAll(path("kept.xlsx"));
   ASSERT_FALSE(before.isEmpty());
   for (int i = 0; i < 30000; ++i) log_.LogTick(Row(QString::number(i)));
@@ -389,7 +395,7 @@ TEST_F(LogActionsTest, FailedExportIsReportedAndKeepsTheEarlierFile) {
   limited.rlim_cur = before.size() + 1024;
   setrlimit(RLIMIT_FSIZE, &limited);
   dialogs_.exportNames << path("kept.xlsx");
-  actions_.ExportClick();
+  Click(&LogActions::ExportClick);
   setrlimit(RLIMIT_FSIZE, &old);
   ASSERT_EQ(errors().size(), 1u);
   EXPECT_TRUE(errors()[0].startsWith("Cannot write file \"" + path("kept.xlsx") + "\". "))
@@ -401,10 +407,10 @@ TEST_F(LogActionsTest, FailedExportIsReportedAndKeepsTheEarlierFile) {
 TEST_F(LogActionsTest, ExportRefusesMoreRowsThanASheetHolds) {
   writeFile("long.log", "11,1048577\r\n0,0,Date\r\n5,1048576,last\r\n");
   dialogs_.openNames << path("long.log");
-  actions_.OpenClick();
+  Click(&LogActions::OpenClick);
   ASSERT_EQ(log_.table().rowCount(), 1048577);
   dialogs_.exportNames << path("long.xlsx");
-  actions_.ExportClick();
+  Click(&LogActions::ExportClick);
   EXPECT_EQ(errors(),
             QStringList{"The log has 1048577 rows and 11 columns; a worksheet holds at most "
                         "1048576 rows and 16384 columns."});
@@ -439,7 +445,7 @@ TEST_F(LogActionsTest, PrintsPortraitWithTheHeaderOnceAndEveryRow) {
     printer.setPageOrientation(QPageLayout::Landscape);  // the user's choice, overruled
     return true;
   };
-  actions_.PrintClick();
+  Click(&LogActions::PrintClick);
   ASSERT_TRUE(errors().empty()) << errors().join("|").toStdString();
   ASSERT_TRUE(QFile::exists(pdf));
 
@@ -506,7 +512,7 @@ TEST_F(LogActionsTest, CancelledPrintWritesNothing) {
     printer.setOutputFileName(path("log.pdf"));
     return false;
   };
-  actions_.PrintClick();
+  Click(&LogActions::PrintClick);
   EXPECT_TRUE(prompts_.boxes.empty());
   EXPECT_FALSE(QFile::exists(path("log.pdf")));
 }

@@ -97,11 +97,6 @@ QWidget* MakePicker(QWidget* parent, QDateTimeEdit* edit, const QString& name) {
 
 }  // namespace
 
-template <typename Handler>
-void IoPanel::Run(Handler handler) {
-  RunGuarded(prompts_, [&] { (this->*handler)(); });
-}
-
 IoPanel::IoPanel(SettingsStore& store, Prompts& prompts, ChannelSettings& channels,
                  QWidget* parent)
     : QWidget(parent), store_(store), prompts_(prompts), channels_(channels) {
@@ -133,9 +128,7 @@ QWidget* IoPanel::BuildInputPanel(int n) {
   inputShapes_[n - 1] = row.shape;
   inputBoxes_[n - 1] = row.box;
   inputLabels_[n - 1] = row.label;
-  connect(row.box, &QCheckBox::clicked, this, [this, n] {
-    RunGuarded(prompts_, [&] { DinClick(n); });
-  });
+  ConnectGuarded(row.box, &QCheckBox::clicked, this, prompts_, [this, n] { DinClick(n); });
 
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(26, 16, 26, 16);
@@ -294,14 +287,14 @@ QWidget* IoPanel::BuildSettingsPanel() {
   passCaption_->hide();
   SetServiceFieldsVisible(false);
 
-  connect(renameInputs_, &QComboBox::currentIndexChanged, this,
-          [this] { Run(&IoPanel::RenameInputsChange); });
-  connect(renameOutputs_, &QComboBox::currentIndexChanged, this,
-          [this] { Run(&IoPanel::RenameOutputsChange); });
-  connect(renInputs, &QPushButton::clicked, this, [this] { Run(&IoPanel::RenInputsClick); });
-  connect(renOutputs, &QPushButton::clicked, this, [this] { Run(&IoPanel::RenOutputsClick); });
-  connect(button3_, &QPushButton::clicked, this, [this] { Run(&IoPanel::Button3Click); });
-  connect(button4, &QPushButton::clicked, this, [this] { Run(&IoPanel::Button4Click); });
+  ConnectGuarded(renameInputs_, &QComboBox::currentIndexChanged, this, prompts_,
+                 &IoPanel::RenameInputsChange);
+  ConnectGuarded(renameOutputs_, &QComboBox::currentIndexChanged, this, prompts_,
+                 &IoPanel::RenameOutputsChange);
+  ConnectGuarded(renInputs, &QPushButton::clicked, this, prompts_, &IoPanel::RenInputsClick);
+  ConnectGuarded(renOutputs, &QPushButton::clicked, this, prompts_, &IoPanel::RenOutputsClick);
+  ConnectGuarded(button3_, &QPushButton::clicked, this, prompts_, &IoPanel::Button3Click);
+  ConnectGuarded(button4, &QPushButton::clicked, this, prompts_, &IoPanel::Button4Click);
   return panel;
 }
 
@@ -407,7 +400,7 @@ void IoPanel::Button4Click() {
 
 bool IoPanel::eventFilter(QObject* watched, QEvent* event) {
   if (watched == pass_ && event->type() == QEvent::MouseButtonDblClick) {
-    Run(&IoPanel::PassDblClick);
+    RunGuarded(prompts_, [this] { PassDblClick(); });
     return true;
   }
   return QWidget::eventFilter(watched, event);

@@ -76,9 +76,6 @@ class IoPanel : public QWidget {
   QWidget* BuildSettingsPanel();
   void PaintShape(QFrame* shape, const QColor& color);
   void SetServiceFieldsVisible(bool visible);
-  // Guarded entry point for a control's signal.
-  template <typename Handler>
-  void Run(Handler handler);
 
   SettingsStore& store_;
   Prompts& prompts_;

@@ -50,11 +50,6 @@ QToolButton* MakePictureButton(QWidget* parent, const QString& name, const QStri
 
 }  // namespace
 
-template <typename Handler>
-void TMain::Run(Handler handler) {
-  RunGuarded(prompts_, [&] { (this->*handler)(); });
-}
-
 TMain::TMain(SettingsStore& store, Prompts& prompts, quint16 devicePort, QWidget* parent)
     : QMainWindow(parent), store_(store), prompts_(prompts) {
   setObjectName(QStringLiteral("Main"));
@@ -95,17 +90,17 @@ TMain::TMain(SettingsStore& store, Prompts& prompts, quint16 devicePort, QWidget
   status->addPermanentWidget(secondPanel);
   setStatusBar(status);
 
-  connect(measure_->measureSettingsButton(), &QPushButton::clicked, this,
-          [this] { Run(&TMain::MeasureSettingsClick); });
+  ConnectGuarded(measure_->measureSettingsButton(), &QPushButton::clicked, this, prompts_,
+                 &TMain::MeasureSettingsClick);
   connect(session_.get(), &DeviceSession::linkStateChanged, this, &TMain::ShowLinkState);
   connect(session_.get(), &DeviceSession::readingsReceived, measure_, &MeasurePanel::ShowReadings);
-  connect(&session_->SendCmdTimer(), &QTimer::timeout, this,
-          [this] { Run(&TMain::SendCmdTimerTimer); });
-  connect(&session_->MeasureTimer(), &QTimer::timeout, this,
-          [this] { Run(&TMain::MeasureTimerTimer); });
+  ConnectGuarded(&session_->SendCmdTimer(), &QTimer::timeout, this, prompts_,
+                 &TMain::SendCmdTimerTimer);
+  ConnectGuarded(&session_->MeasureTimer(), &QTimer::timeout, this, prompts_,
+                 &TMain::MeasureTimerTimer);
 
   setFixedSize(kClientSize);
-  Run(&TMain::FormCreate);
+  RunGuarded(prompts_, [this] { FormCreate(); });
 }
 
 TMain::~TMain() = default;
@@ -141,9 +136,9 @@ QWidget* TMain::BuildToolbar() {
                           QLatin1String(picture.theme), picture.fallback);
     row->addWidget(button);
     if (button->objectName() == QLatin1String("Setup")) {
-      connect(button, &QToolButton::clicked, this, [this] { Run(&TMain::SetupClick); });
+      ConnectGuarded(button, &QToolButton::clicked, this, prompts_, &TMain::SetupClick);
     } else if (button->objectName() == QLatin1String("SpeedButton7")) {
-      connect(button, &QToolButton::clicked, this, [this] { Run(&TMain::SpeedButton7Click); });
+      ConnectGuarded(button, &QToolButton::clicked, this, prompts_, &TMain::SpeedButton7Click);
     }
   }
 
@@ -153,7 +148,7 @@ QWidget* TMain::BuildToolbar() {
   timing_->setFixedWidth(64);
   SetHint(timing_, QStringLiteral("Log file writing intervals in seconds 2-60 secs"));
   timing_->setAccessibleName(timing_->toolTip());
-  connect(timing_, &TimingSpinEdit::textChanged, this, [this] { Run(&TMain::TimingChange); });
+  ConnectGuarded(timing_, &TimingSpinEdit::textChanged, this, prompts_, &TMain::TimingChange);
   row->addWidget(timing_);
 
   row->addSpacing(12);
@@ -172,8 +167,8 @@ QWidget* TMain::BuildToolbar() {
   writeIp->setObjectName(QStringLiteral("WriteIP"));
   SetHint(writeIp, QStringLiteral("Save IP address "));
   writeIp->setAccessibleName(writeIp->text());
-  connect(writeIp, &QPushButton::clicked, this,
-          [this] { RunGuarded(prompts_, [this] { session_->WriteIPClick(ipEdit_->text()); }); });
+  ConnectGuarded(writeIp, &QPushButton::clicked, this, prompts_,
+                 [this] { session_->WriteIPClick(ipEdit_->text()); });
   row->addWidget(writeIp);
 
   connect_ = new QPushButton(LinkStateCaption(session_->state()), panel);
@@ -181,8 +176,8 @@ QWidget* TMain::BuildToolbar() {
   connect_->setMinimumWidth(130);
   SetHint(connect_, QStringLiteral("Connect to or disconnect  from device"));
   connect_->setAccessibleName(QStringLiteral("Connect"));
-  connect(connect_, &QPushButton::clicked, this,
-          [this] { RunGuarded(prompts_, [this] { session_->ConnectClick(); }); });
+  ConnectGuarded(connect_, &QPushButton::clicked, this, prompts_,
+                 [this] { session_->ConnectClick(); });
   row->addWidget(connect_);
 
   ledConnect_ = new Led(panel);

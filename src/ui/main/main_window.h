@@ -78,8 +78,6 @@ class TMain : public QMainWindow {
   QWidget* BuildToolbar();
   // MeasureTimer's interval from the text of Timing, in seconds.
   void ApplyLogInterval();
-  template <typename Handler>
-  void Run(Handler handler);
   static void ShowWindow(QWidget* window);
 
   SettingsStore& store_;

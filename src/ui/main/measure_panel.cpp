@@ -133,8 +133,8 @@ void MeasurePanel::BuildMeter(ChannelId channel, QPoint at) {
   acDc->setGeometry(readoutAt.x(), readoutAt.y() - 18, 73, 16);
   acDcLabels_[channel] = acDc;
 
-  connect(box, &QCheckBox::clicked, this,
-          [this, channel] { RunGuarded(prompts_, [&] { EnableClick(channel); }); });
+  ConnectGuarded(box, &QCheckBox::clicked, this, prompts_,
+                 [this, channel] { EnableClick(channel); });
 }
 
 void MeasurePanel::BuildThermometer(ChannelId channel, QPoint at) {
@@ -167,8 +167,8 @@ void MeasurePanel::BuildThermometer(ChannelId channel, QPoint at) {
   readout->move((kThermometerSize.width() - 59) / 2, kThermometerSize.height() - 34 - 6);
   readouts_[channel] = readout;
 
-  connect(box, &QCheckBox::clicked, this,
-          [this, channel] { RunGuarded(prompts_, [&] { EnableClick(channel); }); });
+  ConnectGuarded(box, &QCheckBox::clicked, this, prompts_,
+                 [this, channel] { EnableClick(channel); });
 }
 
 MeasurePanelGauges MeasurePanel::gauges() const {

@@ -165,18 +165,16 @@ void TMsrSetings::SetTabOrder() {
 
 void TMsrSetings::ConnectHandlers() {
   for (ChannelId channel : kAllChannels) {
-    connect(rangeGroups_[channel], &RadioGroup::itemClicked, this,
-            [this, channel] { RunGuarded(prompts_, [this, channel] { RangeClick(channel); }); });
+    ConnectGuarded(rangeGroups_[channel], &RadioGroup::itemClicked, this, prompts_,
+                   [this, channel] { RangeClick(channel); });
     if (!HasAcDcFlag(channel)) continue;
-    connect(acDcBoxes_[channel], &QCheckBox::clicked, this,
-            [this, channel] { RunGuarded(prompts_, [this, channel] { AcDcClick(channel); }); });
+    ConnectGuarded(acDcBoxes_[channel], &QCheckBox::clicked, this, prompts_,
+                   [this, channel] { AcDcClick(channel); });
   }
-  connect(rename_, &RadioGroup::itemClicked, this,
-          [this] { RunGuarded(prompts_, [this] { RenameClick(); }); });
-  connect(renameSet_, &QPushButton::clicked, this,
-          [this] { RunGuarded(prompts_, [this] { RenameSetClick(); }); });
-  connect(measureSettings_, &QPushButton::clicked, this,
-          [this] { RunGuarded(prompts_, [this] { MeasureSettingsClick(); }); });
+  ConnectGuarded(rename_, &RadioGroup::itemClicked, this, prompts_, &TMsrSetings::RenameClick);
+  ConnectGuarded(renameSet_, &QPushButton::clicked, this, prompts_, &TMsrSetings::RenameSetClick);
+  ConnectGuarded(measureSettings_, &QPushButton::clicked, this, prompts_,
+                 &TMsrSetings::MeasureSettingsClick);
 }
 
 void TMsrSetings::FormCreate() {
