@@ -8,6 +8,7 @@
 #include "provisioning/tform2.h"
 #include "settings/settings_store.h"
 #include "ui/main/about_window.h"
+#include "ui/main/measure_panel.h"
 #include "ui/measure_settings/msr_setings.h"
 #include "ui/widgets/message_box_prompts.h"
 
@@ -51,7 +52,15 @@ ApplicationWindows::ApplicationWindows(Services services) {
     portDialogs = ownPortDialogs_.get();
   }
   setup_ = std::make_unique<TForm2>(*store_, *prompts, *portDialogs);
-  measureSettings_ = std::make_unique<TMsrSetings>(*store_, *prompts, main_->Gauges());
+  measureSettings_ = std::make_unique<TMsrSetings>(*store_, *prompts);
+  MeasurePanel* panel = &main_->measurePanel();
+  QObject::connect(measureSettings_.get(), &TMsrSetings::rangeChosen, panel,
+                   &MeasurePanel::ApplyRange);
+  QObject::connect(measureSettings_.get(), &TMsrSetings::instrumentRenamed, panel,
+                   &MeasurePanel::ShowInstrumentName);
+  QObject::connect(measureSettings_.get(), &TMsrSetings::acDcLabelChanged, panel,
+                   &MeasurePanel::ShowAcDc);
+  RunGuarded(*prompts, [this] { measureSettings_->FormCreate(); });
   main_->SetSecondaryWindows(about_.get(), setup_.get(), measureSettings_.get());
 
   LogDialogs* logDialogs = services.logDialogs;

@@ -209,6 +209,9 @@ constexpr bool HasAcDcFlag(ChannelId channel) { return !Channel(channel).acDcVal
 // Temperature channels add the offset of their own field.
 constexpr bool HasOffset(ChannelId channel) { return !Channel(channel).offsetValue.isEmpty(); }
 
+// The caption of an AC/DC flag: "AC" when set, "DC" when cleared.
+constexpr QStringView AcDcText(bool ac) { return ac ? QStringView(u"AC") : QStringView(u"DC"); }
+
 static_assert([] {
   for (std::size_t i = 0; i < kChannelCount; ++i) {
     if (IndexOf(kAllChannels[i]) != i || IndexOf(kChannels[i].id) != i) return false;

@@ -208,8 +208,6 @@ void TMain::SetSecondaryWindows(QWidget* about, QWidget* setup, QWidget* measure
   measureSettings_ = measureSettings;
 }
 
-MeasurePanelGauges TMain::Gauges() const { return measure_->gauges(); }
-
 void TMain::FormCreate() {
   if (store_.RunFirstRunStep()) {
     // A first start loads nothing: the controls keep their initial contents.
@@ -242,13 +240,8 @@ void TMain::FormCreate() {
       io_->SetOutputName(n, store_.ReadSetting(RootKey, OutputNameNames[n - 1]));
     }
     for (const ChannelInfo& channel : kChannels) {
-      const QString name = store_.ReadSetting(InstrumentNamesKey, channel.nameValue.toString());
-      if (QLabel* label = measure_->nameLabel(channel.id)) {
-        label->setText(name);
-      } else {
-        measure_->meter(channel.id)->setCaption(name);
-        measure_->meter(channel.id)->setAccessibleName(name);
-      }
+      measure_->ShowInstrumentName(
+          channel.id, store_.ReadSetting(InstrumentNamesKey, channel.nameValue.toString()));
     }
     pages_->setCurrentIndex(0);
   }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "device/device_session.h"
-#include "ui/measure_settings/measure_panel_gauges.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -41,7 +40,6 @@ class TMain : public QMainWindow {
 
   // The windows the toolbar and the measure panel show; not owned.
   void SetSecondaryWindows(QWidget* about, QWidget* setup, QWidget* measureSettings);
-  MeasurePanelGauges Gauges() const;
 
   MeasurePanel& measurePanel() const { return *measure_; }
   IoPanel& ioPanel() const { return *io_; }

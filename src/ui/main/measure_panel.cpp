@@ -125,7 +125,7 @@ void MeasurePanel::BuildMeter(ChannelId channel, QPoint at) {
   readout->move(readoutAt);
   readouts_[channel] = readout;
 
-  auto* acDc = new QLabel(QStringLiteral("DC"), meter);
+  auto* acDc = new QLabel(AcDcText(false).toString(), meter);
   acDc->setObjectName(info.acDcLabel.toString());
   acDc->setStyleSheet(QStringLiteral("QLabel { color: #e0e0e0; background: transparent; }"));
   acDc->setFont(PixelFont(QStringLiteral("Tahoma"), 13, true));
@@ -171,13 +171,28 @@ void MeasurePanel::BuildThermometer(ChannelId channel, QPoint at) {
                  [this, channel] { EnableClick(channel); });
 }
 
-MeasurePanelGauges MeasurePanel::gauges() const {
-  MeasurePanelGauges gauges;
-  gauges.meters = meters_;
-  gauges.thermometers = thermometers_;
-  gauges.acDcLabels = acDcLabels_;
-  gauges.nameLabels = nameLabels_;
-  return gauges;
+void MeasurePanel::ApplyRange(ChannelId channel, const RangeItem& range) {
+  if (AnalogMeter* meter = meters_[channel]) {
+    meter->setMaxValue(static_cast<int>(range.max));
+    if (range.min) meter->setMinValue(static_cast<int>(*range.min));
+  } else {
+    ThermoMeter* thermometer = thermometers_[channel];
+    thermometer->setScaleMax(range.max);
+    if (range.min) thermometer->setScaleMin(*range.min);
+  }
+}
+
+void MeasurePanel::ShowInstrumentName(ChannelId channel, const QString& name) {
+  if (QLabel* label = nameLabels_[channel]) {
+    label->setText(name);
+  } else {
+    meters_[channel]->setCaption(name);
+    meters_[channel]->setAccessibleName(name);
+  }
+}
+
+void MeasurePanel::ShowAcDc(ChannelId channel, bool ac) {
+  acDcLabels_[channel]->setText(AcDcText(ac).toString());
 }
 
 void MeasurePanel::EnableClick(ChannelId channel) {

@@ -2,7 +2,6 @@
 
 #include "device/channel_settings.h"
 #include "device/measurement_frame.h"
-#include "ui/measure_settings/measure_panel_gauges.h"
 
 #include <QWidget>
 
@@ -46,8 +45,17 @@ class MeasurePanel : public QWidget {
   // The thermometer of a temperature channel and the label above it; null otherwise.
   ThermoMeter* thermometer(ChannelId channel) const { return thermometers_[channel]; }
   QLabel* nameLabel(ChannelId channel) const { return nameLabels_[channel]; }
+  // The AC/DC label of a voltage or current channel; null for a thermometer.
+  QLabel* acDcLabel(ChannelId channel) const { return acDcLabels_[channel]; }
   QPushButton* measureSettingsButton() const { return measureSettings_; }
-  MeasurePanelGauges gauges() const;
+
+  // The scale of an instrument's gauge from a range item: the maximum first,
+  // then the minimum where the item has one.
+  void ApplyRange(ChannelId channel, const RangeItem& range);
+  // An instrument's name: the caption of its meter or the label of its thermometer.
+  void ShowInstrumentName(ChannelId channel, const QString& name);
+  // The AC/DC label of a voltage or current channel: "AC" or "DC".
+  void ShowAcDc(ChannelId channel, bool ac);
 
   // The user's click on an Enable box.
   void EnableClick(ChannelId channel);

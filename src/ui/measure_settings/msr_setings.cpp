@@ -5,12 +5,9 @@
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 #include "ui/measure_settings/radio_group.h"
-#include "ui/widgets/analog_meter.h"
-#include "ui/widgets/thermometer.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -40,7 +37,7 @@ const QColor kDefaultTextColor(0x00, 0x80, 0x00);
 const QColor kRenameTextColor(0x80, 0x00, 0x80);
 
 QString RangeCaption(const QString& name) { return name + QStringLiteral(" range"); }
-QString AcDcCaption(bool ac) { return ac ? QStringLiteral("AC") : QStringLiteral("DC"); }
+QString AcDcCaption(bool ac) { return AcDcText(ac).toString(); }
 
 void SetTextColor(QWidget* widget, const QColor& color) {
   QPalette palette = widget->palette();
@@ -58,14 +55,12 @@ QFont PixelFont(const QFont& base, int pixelSize) {
 
 }  // namespace
 
-TMsrSetings::TMsrSetings(SettingsStore& store, Prompts& prompts, const MeasurePanelGauges& gauges,
-                         QWidget* parent)
+TMsrSetings::TMsrSetings(SettingsStore& store, Prompts& prompts, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
       store_(store),
-      prompts_(prompts),
-      gauges_(gauges) {
+      prompts_(prompts) {
   setObjectName(QStringLiteral("MsrSetings"));
   setWindowTitle(QStringLiteral("  Measure settings"));
   // Closing the dialog only hides it, and never counts towards ending the program.
@@ -81,8 +76,6 @@ TMsrSetings::TMsrSetings(SettingsStore& store, Prompts& prompts, const MeasurePa
   if (const QScreen* screen = this->screen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
-
-  RunGuarded(prompts_, [this] { FormCreate(); });
 }
 
 void TMsrSetings::BuildControls() {
@@ -178,7 +171,7 @@ void TMsrSetings::ConnectHandlers() {
 }
 
 void TMsrSetings::FormCreate() {
-  // Each selection applies its range to the main window's gauges at once.
+  // Each selection announces its range at once: the gauges take their stored scales here.
   for (const ChannelInfo& channel : kChannels) {
     const QString text = store_.ReadSetting(SettingsKey, channel.rangeValue.toString());
     rangeGroups_[channel.id]->setItemIndex(IntegerFromText(text));
@@ -201,16 +194,7 @@ void TMsrSetings::RangeClick(ChannelId channel) {
   const std::span<const RangeItem> items = Channel(channel).ranges;
   const int index = rangeGroups_[channel]->itemIndex();
   if (index < 0 || index >= static_cast<int>(items.size())) return;
-  const RangeItem& item = items[static_cast<std::size_t>(index)];
-
-  if (AnalogMeter* meter = gauges_.meters[channel]) {
-    meter->setMaxValue(static_cast<int>(item.max));
-    if (item.min) meter->setMinValue(static_cast<int>(*item.min));
-  } else {
-    ThermoMeter* thermometer = gauges_.thermometers[channel];
-    thermometer->setScaleMax(item.max);
-    if (item.min) thermometer->setScaleMin(*item.min);
-  }
+  Q_EMIT rangeChosen(channel, items[static_cast<std::size_t>(index)]);
 }
 
 void TMsrSetings::AcDcClick(ChannelId channel) {
@@ -236,15 +220,15 @@ void TMsrSetings::RenameSetClick() {
     store_.WriteSetting(InstrumentNamesKey, nameValue, name);
     rename_->setItemText(index, name);
     rangeGroups_[channel]->setTitle(RangeCaption(name));
-    gauges_.meters[channel]->setCaption(name);
+    Q_EMIT instrumentRenamed(channel, name);
     // The only step that brings the AC/DC flag to the main window.
     QCheckBox* box = acDcBoxes_[channel];
-    const QString flag = AcDcCaption(box->isChecked());
-    gauges_.acDcLabels[channel]->setText(flag);
-    box->setText(flag);
+    const bool ac = box->isChecked();
+    Q_EMIT acDcLabelChanged(channel, ac);
+    box->setText(AcDcCaption(ac));
   } else {
     store_.WriteSetting(InstrumentNamesKey, nameValue, name);
-    gauges_.nameLabels[channel]->setText(name);
+    Q_EMIT instrumentRenamed(channel, name);
     rename_->setItemText(index, name);
     rangeGroups_[channel]->setTitle(RangeCaption(name));
   }
