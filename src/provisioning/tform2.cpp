@@ -74,14 +74,9 @@ TForm2::TForm2(SettingsStore& store, Prompts& prompts, PortDialogs& dialogs, QWi
   ConnectGuarded(vrShadowButton1_, &QPushButton::clicked, this, prompts_,
                  &TForm2::VrShadowButton1Click);
   ConnectGuarded(virtualPort_, &QPushButton::clicked, this, prompts_, &TForm2::VirtualPortClick);
-
-  FormCreate();
 }
 
-void TForm2::FormCreate() {
-  RunGuarded(prompts_,
-             [this] { ComPortSettingsStorage(store_.backend()).Load(comPort1_.settings()); });
-}
+void TForm2::FormCreate() { ComPortSettingsStorage(store_.backend()).Load(comPort1_.settings()); }
 
 bool TForm2::FormClose() {
   return RunGuarded(

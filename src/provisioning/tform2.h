@@ -15,8 +15,9 @@ namespace orvex {
 
 // The setup window "Setup": writes the device's network name (`ssid`) and pass
 // phrase (`pass`) to it over the serial port `ComPort1`, and lets the user set
-// that port. Its port settings are loaded when the window is created and stored
-// each time the user closes it; closing only hides it, the texts stay.
+// that port. Its port settings are loaded by FormCreate, run once when the
+// window is created, and stored each time the user closes it; closing only
+// hides it, the texts stay.
 // Does not take ownership of the store, prompts or dialogs, which must outlive
 // the window. GUI thread only; handlers may show message boxes and dialogs.
 class TForm2 : public QWidget {
@@ -25,7 +26,8 @@ class TForm2 : public QWidget {
 
   ComPort& comPort1() { return comPort1_; }
 
-  // Loads the port settings; runs once, from the constructor.
+  // Loads the port settings; raises Error when that fails, keeping what was
+  // loaded before the failure.
   void FormCreate();
   // Stores the port settings; false when that failed and the window stays open.
   bool FormClose();

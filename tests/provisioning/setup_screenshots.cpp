@@ -2,6 +2,7 @@
 // saves a picture of each: setup_screenshots <folder> writes setup-window.png
 // and port-dialog.png there. Run under a display (xvfb-run); the settings go to
 // a temporary file, the user's own stay untouched.
+#include "core/guard.h"
 #include "provisioning/port_setup_dialog.h"
 #include "provisioning/tform2.h"
 #include "settings/ini_settings_backend.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
                              prompts);
   orvex::ModalPortDialogs dialogs;
   orvex::TForm2 window(store, prompts, dialogs);
+  orvex::RunGuarded(prompts, [&window] { window.FormCreate(); });
   // A first start has no port yet; pick the first one the system lists.
   const QStringList ports = orvex::SystemPortNames();
   if (!ports.isEmpty()) window.comPort1().settings().port = orvex::PortChoices(ports, {}).first();

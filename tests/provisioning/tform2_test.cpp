@@ -1,4 +1,6 @@
 #include "provisioning/tform2.h"
+
+#include "core/guard.h"
 #include "modal_answer.h"
 #include "pseudo_terminal.h"
 #include "access_recording_backend.h"
@@ -56,6 +58,7 @@ class SetupWindowTest : public ::testing::Test {
     window_.reset();
     store_ = NewStore();
     window_ = std::make_unique<TForm2>(*store_, prompts_, dialogs ? *dialogs : dialogs_);
+    RunGuarded(prompts_, [this] { window_->FormCreate(); });
     window_->show();
     return *window_;
   }
@@ -338,6 +341,7 @@ TEST_F(SetupWindowTest, FailedLoadIsShownAndTheWindowIsCreatedAnyway) {
   backend_->failName = QStringLiteral("Parity");
   backend_->failWith = Status::WrongType;
   TForm2 window(*store, prompts_, dialogs_);
+  RunGuarded(prompts_, [&window] { window.FormCreate(); });
 
   EXPECT_EQ(prompts_.texts(Kind::Error), std::vector<QString>{"Failed to load settings."});
   // What was loaded before the failure stays.

@@ -364,8 +364,24 @@ void IoPanel::SetOutputName(int n, const QString& name) {
   outputLabels_[n - 1]->setText(name);
 }
 
-void IoPanel::SetOffsetText(ChannelId channel, const QString& text) {
-  offsets_[channel]->setText(text);
+void IoPanel::RestoreInputStates() {
+  for (int n = 1; n <= 3; ++n) {
+    LoadInputState(n, FlagFromText(store_.ReadSetting(RootKey, DigitalInputEnableNames[n - 1])));
+  }
+}
+
+void IoPanel::RestoreOffsets() {
+  for (const ChannelInfo& channel : kChannels) {
+    if (!HasOffset(channel.id)) continue;
+    offsets_[channel.id]->setText(store_.ReadSetting(RootKey, channel.offsetValue.toString()));
+  }
+}
+
+void IoPanel::RestoreNames() {
+  for (int n = 1; n <= 3; ++n) SetInputName(n, store_.ReadSetting(RootKey, InputNameNames[n - 1]));
+  for (int n = 1; n <= 3; ++n) {
+    SetOutputName(n, store_.ReadSetting(RootKey, OutputNameNames[n - 1]));
+  }
 }
 
 void IoPanel::Image1DblClick() {

@@ -61,12 +61,14 @@ class IoPanel : public QWidget {
   int SelectedInput() const { return selectedInput_; }
   int SelectedOutput() const { return selectedOutput_; }
 
-  // Sets an input's stored state at start-up: a box that changes to checked runs
-  // its click handler, as the load expects.
-  void LoadInputState(int n, bool checked);
-  void SetInputName(int n, const QString& name);
-  void SetOutputName(int n, const QString& name);
-  void SetOffsetText(ChannelId channel, const QString& text);
+  // The start-up load of the panel's stored values, each raising Error when a
+  // value does not convert. The input states: a box that changes to checked
+  // runs its click handler, as the load expects.
+  void RestoreInputStates();
+  // The texts of Tmp1 and Tmp2.
+  void RestoreOffsets();
+  // The names of the inputs, then those of the outputs.
+  void RestoreNames();
 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -74,6 +76,9 @@ class IoPanel : public QWidget {
   QWidget* BuildInputPanel(int n);
   QWidget* BuildOutputPanel(int n);
   QWidget* BuildSettingsPanel();
+  void LoadInputState(int n, bool checked);
+  void SetInputName(int n, const QString& name);
+  void SetOutputName(int n, const QString& name);
   void PaintShape(QFrame* shape, const QColor& color);
   void SetServiceFieldsVisible(bool visible);
 

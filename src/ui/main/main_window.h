@@ -3,7 +3,6 @@
 #include "device/device_session.h"
 
 #include <QMainWindow>
-#include <QPointer>
 
 class QLabel;
 class QLineEdit;
@@ -13,6 +12,7 @@ class QToolButton;
 
 namespace orvex {
 
+class ChannelSettings;
 class IoPanel;
 class Led;
 class LogTab;
@@ -22,10 +22,31 @@ class Prompts;
 class SettingsStore;
 class TimingSpinEdit;
 
+// The controls of the main window's toolbar, left to right. The buttons whose
+// work lies elsewhere (the log's, the secondary windows', the session's) are
+// connected by whoever creates the window.
+struct Toolbar {
+  QToolButton* open = nullptr;
+  QToolButton* saveAs = nullptr;
+  QToolButton* save = nullptr;
+  QToolButton* print = nullptr;
+  QToolButton* exportLog = nullptr;
+  QToolButton* setup = nullptr;
+  QToolButton* speedButton7 = nullptr;
+  TimingSpinEdit* timing = nullptr;
+  QLineEdit* ipEdit = nullptr;
+  QPushButton* writeIp = nullptr;
+  QPushButton* connect = nullptr;
+  Led* ledConnect = nullptr;
+  QLabel* image1 = nullptr;
+};
+
 // The main window: toolbar, the "Measure", "Input/Output" and "Log file" tabs and
-// the status bar. It wires controls to their handlers and shows the session's
-// state; the work itself lives in the panels and the session.
-// GUI thread only. Does not own the store or the prompts.
+// the status bar. It lays out the panels, runs the start-up load and the two
+// timer ticks, and shows the session's state; the work itself lives in the
+// panels, the session and the log.
+// GUI thread only. Does not own the store, the prompts, the session, the
+// channel settings or the log, which must outlive it.
 class TMain : public QMainWindow {
   Q_OBJECT
 
@@ -33,35 +54,26 @@ class TMain : public QMainWindow {
   static inline const QString kCaption = QStringLiteral("Orvex controller v2");
   static constexpr QSize kClientSize{1249, 837};
 
-  // Runs FormCreate; an error in it is shown and the window is created anyway.
-  TMain(SettingsStore& store, Prompts& prompts, quint16 devicePort = 2000,
-        QWidget* parent = nullptr);
+  TMain(SettingsStore& store, Prompts& prompts, DeviceSession& session,
+        ChannelSettings& channels, MeasurementLog& log, QWidget* parent = nullptr);
   ~TMain() override;
 
-  // The windows the toolbar and the measure panel show; not owned.
-  void SetSecondaryWindows(QWidget* about, QWidget* setup, QWidget* measureSettings);
-
+  const Toolbar& toolbar() const { return toolbar_; }
   MeasurePanel& measurePanel() const { return *measure_; }
   IoPanel& ioPanel() const { return *io_; }
-  MeasurementLog& log() const { return *log_; }
   LogTab& logTab() const { return *logTab_; }
-  DeviceSession& session() { return *session_; }
-  ChannelSettings& channels() { return channels_; }
 
-  // Handlers, named after their controls and events.
+  // Handlers, named after their controls and events. FormCreate is the window's
+  // creation handler: run it once, after the window is wired. Each may raise
+  // Error.
   void FormCreate();
   void TimingChange();
-  void SetupClick();
-  void SpeedButton7Click();
-  void MeasureSettingsClick();
   void SendCmdTimerTimer();
   void MeasureTimerTimer();
+
   // The session's state: the caption of Connect and LedConnect; a disconnect by
   // the user puts every channel into its idle presentation.
   void ShowLinkState(LinkState state, LinkChange change);
-
-  // The toolbar buttons whose actions the log subsystem provides.
-  QToolButton* toolButton(const QString& name) const;
 
  Q_SIGNALS:
   // The user closed the main window: the program ends.
@@ -74,29 +86,24 @@ class TMain : public QMainWindow {
 
  private:
   QWidget* BuildToolbar();
+  // IpEdit and the link's host from the stored address.
+  void RestoreAddress();
+  // Timing from its stored text, running TimingChange when the text differs.
+  void RestoreTiming();
   // MeasureTimer's interval from the text of Timing, in seconds.
   void ApplyLogInterval();
-  static void ShowWindow(QWidget* window);
 
   SettingsStore& store_;
   Prompts& prompts_;
-  ChannelSettings channels_;
-  std::unique_ptr<DeviceSession> session_;
-  MeasurementLog* log_ = nullptr;
-  LogTab* logTab_ = nullptr;
+  DeviceSession& session_;
+  ChannelSettings& channels_;
+  MeasurementLog& log_;
 
+  Toolbar toolbar_;
   MeasurePanel* measure_ = nullptr;
   IoPanel* io_ = nullptr;
+  LogTab* logTab_ = nullptr;
   QTabWidget* pages_ = nullptr;
-  TimingSpinEdit* timing_ = nullptr;
-  QLineEdit* ipEdit_ = nullptr;
-  QPushButton* connect_ = nullptr;
-  Led* ledConnect_ = nullptr;
-  QLabel* image1_ = nullptr;
-
-  QPointer<QWidget> about_;
-  QPointer<QWidget> setup_;
-  QPointer<QWidget> measureSettings_;
   bool centred_ = false;
 };
 

@@ -201,6 +201,20 @@ void MeasurePanel::EnableClick(ChannelId channel) {
   if (!enabled) ShowIdle(channel);
 }
 
+void MeasurePanel::RestoreEnableFlags() {
+  for (const ChannelInfo& channel : kChannels) {
+    enableBoxes_[channel.id]->setChecked(
+        FlagFromText(store_.ReadSetting(RootKey, channel.enableValue.toString())));
+  }
+}
+
+void MeasurePanel::RestoreInstrumentNames() {
+  for (const ChannelInfo& channel : kChannels) {
+    ShowInstrumentName(channel.id,
+                       store_.ReadSetting(InstrumentNamesKey, channel.nameValue.toString()));
+  }
+}
+
 void MeasurePanel::ShowIdle(ChannelId channel) {
   ShowPosition(channel, 0);
   SetReadout(channel, IdleText(KindOf(channel)));

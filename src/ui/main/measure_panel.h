@@ -60,6 +60,13 @@ class MeasurePanel : public QWidget {
   // The user's click on an Enable box.
   void EnableClick(ChannelId channel);
 
+  // The start-up load of the Enable boxes from their stored flags, without
+  // running their click handlers; raises Error for a flag that does not convert.
+  void RestoreEnableFlags();
+  // The instruments' stored names, as captions of the meters and labels of the
+  // thermometers.
+  void RestoreInstrumentNames();
+
  private:
   void BuildMeter(ChannelId channel, QPoint at);
   void BuildThermometer(ChannelId channel, QPoint at);

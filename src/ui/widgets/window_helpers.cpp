@@ -18,4 +18,10 @@ void CentreOnScreen(QWidget* window) {
   window->move(frame.topLeft());
 }
 
+void ShowWindow(QWidget* window) {
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
 }  // namespace orvex

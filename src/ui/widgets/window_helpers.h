@@ -14,4 +14,8 @@ void SetHint(QWidget* widget, const QString& hint);
 // available area.
 void CentreOnScreen(QWidget* window);
 
+// Shows a secondary window without modality, in front of the others. Showing a
+// window that is already visible changes nothing else.
+void ShowWindow(QWidget* window);
+
 }  // namespace orvex

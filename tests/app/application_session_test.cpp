@@ -1,4 +1,7 @@
-#include "main_window_fixture.h"
+#include "application_fixture.h"
+
+#include "device/device_session.h"
+#include "settings/settings_keys.h"
 
 #include "support/test_printers.h"
 #include "ui/main/io_panel.h"
@@ -32,14 +35,15 @@ Frame MakeFrame(std::array<std::uint16_t, 9> raw) {
   return frame;
 }
 
-// The main window driven by its widget names against a device played by a
-// QTcpServer on 127.0.0.1.
-class MainWindowSessionTest : public MainWindowTest {
+// The one event flow, from the device's bytes to the read-outs and from the
+// input boxes to the device: the program driven by its widget names against a
+// device played by a QTcpServer on 127.0.0.1.
+class ApplicationSessionTest : public ApplicationTest {
  protected:
   void SetUp() override {
-    MainWindowTest::SetUp();
+    ApplicationTest::SetUp();
     ASSERT_TRUE(server_.listen(QHostAddress::LocalHost, 0));
-    FirstStartDone();
+    MakeStore()->RunFirstRunStep();
     Store(RootKey, "Interface IP", "127.0.0.1");
     Store(RootKey, "Volt 1 enable", "true");
     Store(RootKey, "Ampere 1 enable", "true");
@@ -64,12 +68,12 @@ class MainWindowSessionTest : public MainWindowTest {
   QTcpServer server_;
 };
 
-TEST_F(MainWindowSessionTest, FramesReachTheReadoutsAndCommandLinesReachTheDevice) {
-  TMain& main = Start(server_.serverPort());
+TEST_F(ApplicationSessionTest, FramesReachTheReadoutsAndCommandLinesReachTheDevice) {
+  Application& app = Start(server_.serverPort());
   QTcpSocket* device = Connect();
   ASSERT_NE(device, nullptr);
   EXPECT_TRUE(Find<Led>("LedConnect")->isActive());
-  EXPECT_TRUE(main.session().MeasureTimer().isActive());
+  EXPECT_TRUE(app.session().MeasureTimer().isActive());
 
   // raw: Volt1 1000, Volt2 2048, Ampere1 1000, Temp1 400.
   const Frame first = MakeFrame({1000, 2048, 0, 1000, 0, 0, 0, 400, 0});
@@ -86,7 +90,7 @@ TEST_F(MainWindowSessionTest, FramesReachTheReadoutsAndCommandLinesReachTheDevic
   // A disabled channel is never touched.
   EXPECT_EQ(Readout("DigVmeter2"), "0,0");
   EXPECT_EQ(Find<AnalogMeter>("Volt2")->position(), 0);
-  EXPECT_EQ(main.session().FrameParity(), 0);
+  EXPECT_EQ(app.session().FrameParity(), 0);
 
   // An invalid offset abandons the frame at Temp1; Ampere1 is already written.
   Find<QLineEdit>("Tmp1")->setText("1.5");
@@ -95,11 +99,11 @@ TEST_F(MainWindowSessionTest, FramesReachTheReadoutsAndCommandLinesReachTheDevic
   EXPECT_EQ(prompts_.boxes[0].text, "'1.5' is not a valid floating point value.");
   EXPECT_EQ(Readout("DIgAmeter1"), "1,6");
   EXPECT_EQ(Readout("DigTemp1"), "25");
-  EXPECT_EQ(main.session().FrameParity(), 0);
+  EXPECT_EQ(app.session().FrameParity(), 0);
   Find<QLineEdit>("Tmp1")->setText("-1,5");
   Send(device, first);
   QTRY_COMPARE_WITH_TIMEOUT(Readout("DigTemp1"), QString("23,5"), 3000);
-  EXPECT_EQ(main.session().FrameParity(), 1);
+  EXPECT_EQ(app.session().FrameParity(), 1);
 
   // The wanted input states go out with the next tick.
   Find<QTabWidget>("PageControl1")->setCurrentIndex(1);
@@ -114,12 +118,12 @@ TEST_F(MainWindowSessionTest, FramesReachTheReadoutsAndCommandLinesReachTheDevic
   QTest::mouseClick(Find<QPushButton>("Connect"), Qt::LeftButton);
   EXPECT_EQ(Find<QPushButton>("Connect")->text(), "DisConnected");
   EXPECT_FALSE(Find<Led>("LedConnect")->isActive());
-  EXPECT_FALSE(main.session().MeasureTimer().isActive());
+  EXPECT_FALSE(app.session().MeasureTimer().isActive());
   EXPECT_EQ(Readout("DIgAmeter1"), "0,0");
   EXPECT_EQ(Readout("DigTemp1"), "0");
   QTRY_COMPARE_WITH_TIMEOUT(device->state(), QAbstractSocket::UnconnectedState, 3000);
   device->readAll();
-  EXPECT_TRUE(main.session().SendCmdTimer().isActive());
+  EXPECT_TRUE(app.session().SendCmdTimer().isActive());
   QTest::qWait(1500);
   EXPECT_TRUE(device->readAll().isEmpty());
 
@@ -131,7 +135,7 @@ TEST_F(MainWindowSessionTest, FramesReachTheReadoutsAndCommandLinesReachTheDevic
   EXPECT_EQ(prompts_.boxes.size(), 1u);
 }
 
-TEST_F(MainWindowSessionTest, InvalidOffsetShowsOneBoxAtATime) {
+TEST_F(ApplicationSessionTest, InvalidOffsetShowsOneBoxAtATime) {
   Start(server_.serverPort());
   QTcpSocket* device = Connect();
   ASSERT_NE(device, nullptr);
