@@ -3,7 +3,7 @@
 // opening 1,000,000 rows against a plain buffered copy of the same bytes, and
 // the time a loaded log takes to show its first screen and to scroll.
 #include "log/log_file.h"
-#include "log/log_tab.h"
+#include "ui/log/log_tab.h"
 #include "log/measurement_log.h"
 #include "typical_rows.h"
 

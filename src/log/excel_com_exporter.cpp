@@ -2,7 +2,7 @@
 
 #include "column_letters.h"
 #include "core/error.h"
-#include "measurement_log.h"
+#include "log_table.h"
 
 #include <QAxObject>
 #include <QDir>
@@ -73,8 +73,7 @@ QVariant TableValues(const LogTable& table) {
 
 }  // namespace
 
-void ExcelComExporter::Export(const MeasurementLog& log, const QString& fileName) {
-  const LogTable& table = log.table();
+void ExcelComExporter::Export(const LogTable& table, const QString& fileName) {
   AutomationErrors errors;
 
   bool started = false;

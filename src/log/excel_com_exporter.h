@@ -11,7 +11,7 @@ namespace orvex {
 // running Excel keeps the new workbook open. Windows only.
 class ExcelComExporter : public LogExporter {
  public:
-  void Export(const MeasurementLog& log, const QString& fileName) override;
+  void Export(const LogTable& table, const QString& fileName) override;
 };
 
 }  // namespace orvex

@@ -4,9 +4,9 @@
 
 namespace orvex {
 
-class MeasurementLog;
+class LogTable;
 
-// Hands the log to a spreadsheet file: every cell of rows 0 to the last row and
+// Hands the log's table to a spreadsheet file: every cell of rows 0 to the last row and
 // columns 0 to the last column, header row and trailing empty row included, as
 // text (nothing becomes a number or a date), carriage returns removed, in the
 // range A1 to the last column and row of the first sheet of a new workbook.
@@ -16,7 +16,7 @@ class LogExporter {
 
   // Writes the workbook under `fileName`. Throws Error with the reason on any
   // failure, saving included. GUI thread; blocks until the file is written.
-  virtual void Export(const MeasurementLog& log, const QString& fileName) = 0;
+  virtual void Export(const LogTable& table, const QString& fileName) = 0;
 };
 
 // The text a cell takes in a workbook.

@@ -2,7 +2,7 @@
 
 #include "column_letters.h"
 #include "core/error.h"
-#include "measurement_log.h"
+#include "log_table.h"
 #include "workbook_check.h"
 
 #include <QFile>
@@ -94,8 +94,7 @@ void WriteWorkbook(const LogTable& table, const QString& path, const QString& fi
 
 }  // namespace
 
-void XlsxLogExporter::Export(const MeasurementLog& log, const QString& fileName) {
-  const LogTable& table = log.table();
+void XlsxLogExporter::Export(const LogTable& table, const QString& fileName) {
   if (table.rowCount() > kMaxRows || table.columnCount() > kMaxColumns) {
     throw Error(
         QStringLiteral(

@@ -16,7 +16,7 @@ class XlsxLogExporter : public LogExporter {
   // Characters a worksheet cell holds.
   static constexpr int kMaxCellLength = 32767;
 
-  void Export(const MeasurementLog& log, const QString& fileName) override;
+  void Export(const LogTable& table, const QString& fileName) override;
 };
 
 }  // namespace orvex

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/application.h"
-#include "log/fake_log_dialogs.h"
+#include "ui/log/fake_log_dialogs.h"
 #include "log/xlsx_log_exporter.h"
-#include "provisioning/port_setup_dialog.h"
+#include "ui/setup/port_setup_dialog.h"
 #include "settings/ini_settings_backend.h"
 #include "settings/settings_store.h"
 #include "support/fake_prompts.h"

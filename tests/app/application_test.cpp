@@ -2,7 +2,7 @@
 
 #include "log/log_table.h"
 #include "log/measurement_log.h"
-#include "provisioning/tform2.h"
+#include "ui/setup/setup_window.h"
 #include "settings/settings_keys.h"
 #include "support/test_printers.h"
 #include "ui/main/about_window.h"

@@ -4,7 +4,7 @@
 #include "device/output_command.h"
 #include "io_panel.h"
 #include "logo.h"
-#include "log/log_tab.h"
+#include "ui/log/log_tab.h"
 #include "log/measurement_log.h"
 #include "log/tick_texts.h"
 #include "measure_panel.h"

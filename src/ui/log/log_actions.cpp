@@ -1,11 +1,11 @@
-#include "log_actions.h"
+#include "ui/log/log_actions.h"
 
 #include "core/error.h"
-#include "log_dialogs.h"
-#include "log_exporter.h"
-#include "log_file.h"
-#include "log_printer.h"
-#include "measurement_log.h"
+#include "log/log_exporter.h"
+#include "log/log_file.h"
+#include "log/measurement_log.h"
+#include "ui/log/log_dialogs.h"
+#include "ui/log/log_printer.h"
 
 #include <QCursor>
 #include <QFileInfo>
@@ -91,7 +91,7 @@ void LogActions::ExportClick() {
   const QString chosen = dialogs_.exportFileName();
   if (chosen.isEmpty()) return;
   BusyCursor busy;
-  exporter_.Export(log_, ExportFileName(chosen));
+  exporter_.Export(log_.table(), ExportFileName(chosen));
 }
 
 void LogActions::PrintClick() {

@@ -1,7 +1,7 @@
-#include "log_printer.h"
+#include "ui/log/log_printer.h"
 
 #include "core/error.h"
-#include "measurement_log.h"
+#include "log/measurement_log.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>

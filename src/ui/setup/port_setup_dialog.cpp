@@ -1,4 +1,4 @@
-#include "port_setup_dialog.h"
+#include "ui/setup/port_setup_dialog.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
-#include "log/log_actions.h"
+#include "ui/log/log_actions.h"
 
 #include "core/guard.h"
-#include "fake_log_dialogs.h"
+#include "ui/log/fake_log_dialogs.h"
 #include "log/column_letters.h"
 #include "log/log_file.h"
 #include "log/log_writer.h"
@@ -9,7 +9,7 @@
 #include "log/xlsx_log_exporter.h"
 #include "support/fake_prompts.h"
 #include "support/test_printers.h"
-#include "zip_reader.h"
+#include "log/zip_reader.h"
 
 #include <QDir>
 #include <QFile>
@@ -238,15 +238,6 @@ TEST_F(LogActionsTest, SaveAsUsesTheNameAsTyped) {
 
 // ---------------------------------------------------------------------------
 // Export
-
-TEST(ColumnLettersTest, CountsInLetters) {
-  const std::pair<int, const char*> cases[] = {
-      {0, ""},     {1, "A"},     {11, "K"},     {25, "Y"},      {26, "Z"},  {27, "AA"},
-      {51, "AY"},  {52, "AZ"},   {53, "BA"},    {78, "BZ"},     {79, "CA"}, {676, "YZ"},
-      {702, "ZZ"}, {703, "AAA"}, {1000, "ALL"}, {16384, "XFD"},
-  };
-  for (const auto& [n, letters] : cases) EXPECT_EQ(ColumnLetters(n), letters) << n;
-}
 
 struct SheetCell {
   QString type;

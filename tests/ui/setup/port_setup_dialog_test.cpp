@@ -1,4 +1,4 @@
-#include "provisioning/port_setup_dialog.h"
+#include "ui/setup/port_setup_dialog.h"
 #include "modal_answer.h"
 #include "support/test_printers.h"
 

@@ -1,4 +1,4 @@
-#include "tform2.h"
+#include "ui/setup/setup_window.h"
 
 #include "core/guard.h"
 #include "provisioning/com_port_settings_storage.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "log_dialogs.h"
+#include "ui/log/log_dialogs.h"
 
 #include <QPointer>
 #include <QWidget>

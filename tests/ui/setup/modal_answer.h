@@ -1,6 +1,6 @@
 #pragma once
 
-#include "provisioning/port_setup_dialog.h"
+#include "ui/setup/port_setup_dialog.h"
 
 #include <QApplication>
 #include <QComboBox>

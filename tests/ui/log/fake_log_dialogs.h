@@ -1,6 +1,6 @@
 #pragma once
 
-#include "log/log_dialogs.h"
+#include "ui/log/log_dialogs.h"
 
 #include <QPrinter>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "log/standard_log_dialogs.h"
+#include "ui/log/standard_log_dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

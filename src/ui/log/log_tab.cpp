@@ -1,6 +1,6 @@
-#include "log_tab.h"
+#include "ui/log/log_tab.h"
 
-#include "measurement_log.h"
+#include "log/measurement_log.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>

@@ -2,8 +2,8 @@
 
 #include "core/prompts.h"
 #include "provisioning/com_port.h"
-#include "provisioning/port_setup_dialog.h"
 #include "settings/settings_store.h"
+#include "ui/setup/port_setup_dialog.h"
 
 #include <QWidget>
 

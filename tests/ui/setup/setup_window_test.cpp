@@ -1,9 +1,9 @@
-#include "provisioning/tform2.h"
+#include "ui/setup/setup_window.h"
 
 #include "core/guard.h"
 #include "modal_answer.h"
 #include "pseudo_terminal.h"
-#include "access_recording_backend.h"
+#include "provisioning/access_recording_backend.h"
 #include "settings/settings_keys.h"
 #include "support/fake_prompts.h"
 #include "support/test_printers.h"

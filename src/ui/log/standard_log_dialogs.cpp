@@ -1,4 +1,4 @@
-#include "standard_log_dialogs.h"
+#include "ui/log/standard_log_dialogs.h"
 
 #include <QEventLoop>
 #include <QFileDialog>
