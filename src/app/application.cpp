@@ -12,7 +12,7 @@
 #include "ui/main/about_window.h"
 #include "ui/main/main_window.h"
 #include "ui/main/measure_panel.h"
-#include "ui/measure_settings/msr_setings.h"
+#include "ui/measure_settings/measure_settings_dialog.h"
 #include "ui/widgets/message_box_prompts.h"
 #include "ui/widgets/window_helpers.h"
 

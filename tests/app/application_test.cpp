@@ -8,7 +8,7 @@
 #include "ui/main/about_window.h"
 #include "ui/main/main_window.h"
 #include "ui/main/measure_panel.h"
-#include "ui/measure_settings/msr_setings.h"
+#include "ui/measure_settings/measure_settings_dialog.h"
 #include "ui/widgets/analog_meter.h"
 
 #include <QCheckBox>

@@ -9,7 +9,7 @@
 #include "support/fake_prompts.h"
 #include "support/recording_backend.h"
 #include "support/test_printers.h"
-#include "ui/measure_settings/msr_setings.h"
+#include "ui/measure_settings/measure_settings_dialog.h"
 #include "ui/measure_settings/radio_group.h"
 #include "ui/main/measure_panel.h"
 #include "ui/widgets/analog_meter.h"

@@ -4,7 +4,7 @@
 #include "settings/ini_settings_backend.h"
 #include "settings/settings_store.h"
 #include "support/fake_prompts.h"
-#include "ui/measure_settings/msr_setings.h"
+#include "ui/measure_settings/measure_settings_dialog.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "ui/measure_settings/msr_setings.h"
+#include "ui/measure_settings/measure_settings_dialog.h"
 
 #include "core/channels.h"
 #include "core/guard.h"
