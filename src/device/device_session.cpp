@@ -1,4 +1,4 @@
-#include "device_session.h"
+#include "device/device_session.h"
 
 #include "core/error.h"
 #include "settings/settings_keys.h"

@@ -1,4 +1,4 @@
-#include "measurement_frame.h"
+#include "device/measurement_frame.h"
 
 #include "core/error.h"
 

@@ -1,4 +1,4 @@
-#include "socket_errors.h"
+#include "device/socket_errors.h"
 
 namespace orvex {
 

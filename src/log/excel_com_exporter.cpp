@@ -1,8 +1,8 @@
-#include "excel_com_exporter.h"
+#include "log/excel_com_exporter.h"
 
-#include "column_letters.h"
+#include "log/column_letters.h"
 #include "core/error.h"
-#include "log_table.h"
+#include "log/log_table.h"
 
 #include <QAxObject>
 #include <QDir>

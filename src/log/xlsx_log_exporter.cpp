@@ -1,8 +1,8 @@
-#include "xlsx_log_exporter.h"
+#include "log/xlsx_log_exporter.h"
 
-#include "column_letters.h"
+#include "log/column_letters.h"
 #include "core/error.h"
-#include "log_table.h"
+#include "log/log_table.h"
 #include "workbook_check.h"
 
 #include <QFile>

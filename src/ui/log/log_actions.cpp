@@ -5,7 +5,7 @@
 #include "log/log_file.h"
 #include "log/measurement_log.h"
 #include "ui/log/log_dialogs.h"
-#include "ui/log/log_printer.h"
+#include "log_printer.h"
 
 #include <QCursor>
 #include <QFileInfo>

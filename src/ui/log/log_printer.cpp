@@ -1,4 +1,4 @@
-#include "ui/log/log_printer.h"
+#include "log_printer.h"
 
 #include "core/error.h"
 #include "log/measurement_log.h"

@@ -1,4 +1,4 @@
-#include "about_window.h"
+#include "ui/main/about_window.h"
 #include "logo.h"
 
 #include "ui/widgets/window_helpers.h"

@@ -1,4 +1,4 @@
-#include "io_panel.h"
+#include "ui/main/io_panel.h"
 
 #include "core/guard.h"
 #include "settings/settings_keys.h"

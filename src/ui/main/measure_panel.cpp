@@ -1,4 +1,4 @@
-#include "measure_panel.h"
+#include "ui/main/measure_panel.h"
 
 #include "core/guard.h"
 #include "settings/settings_keys.h"

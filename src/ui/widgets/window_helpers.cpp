@@ -1,4 +1,4 @@
-#include "window_helpers.h"
+#include "ui/widgets/window_helpers.h"
 
 #include <QScreen>
 #include <QWidget>

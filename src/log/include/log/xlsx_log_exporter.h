@@ -1,6 +1,6 @@
 #pragma once
 
-#include "log_exporter.h"
+#include "log/log_exporter.h"
 
 namespace orvex {
 

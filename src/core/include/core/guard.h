@@ -1,7 +1,7 @@
 #pragma once
 
-#include "error.h"
-#include "prompts.h"
+#include "core/error.h"
+#include "core/prompts.h"
 
 #include <QMetaObject>
 #include <QObject>

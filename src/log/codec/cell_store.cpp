@@ -1,4 +1,4 @@
-#include "cell_store.h"
+#include "log/cell_store.h"
 
 #include <algorithm>
 #include <cstring>

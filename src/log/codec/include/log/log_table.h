@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cell_store.h"
+#include "log/cell_store.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "log_table.h"
+#include "log/log_table.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "log_table.h"
+#include "log/log_table.h"
 
 #include "core/channels.h"
 

@@ -1,8 +1,8 @@
-#include "log_file.h"
+#include "log/log_file.h"
 
 #include "core/error.h"
-#include "log_reader.h"
-#include "log_writer.h"
+#include "log/log_reader.h"
+#include "log/log_writer.h"
 
 #include <QFile>
 #include <QSaveFile>
