@@ -290,11 +290,12 @@ long double StrToLongDoubleC(const std::string& text, bool& ok) {
 
 }  // namespace
 
-std::array<std::uint16_t, kChannelCount> DecodeFrame(
-    std::span<const std::uint8_t, kFrameSize> bytes) {
-  std::array<std::uint16_t, kChannelCount> raw{};
-  for (std::size_t i = 0; i < kChannelCount; ++i) {
-    raw[i] = static_cast<std::uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+ChannelMap<std::uint16_t> DecodeFrame(std::span<const std::uint8_t, kFrameSize> bytes) {
+  // The fields follow each other in ChannelId order, most significant byte first.
+  ChannelMap<std::uint16_t> raw;
+  for (ChannelId channel : kAllChannels) {
+    const std::size_t at = 2 * IndexOf(channel);
+    raw[channel] = static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
   }
   return raw;
 }
@@ -328,7 +329,7 @@ FrameReadings ComputeFrame(std::span<const std::uint8_t, kFrameSize> bytes,
                            int frameParity, const QLocale& locale) {
   FrameReadings frame;
   std::copy(bytes.begin(), bytes.end(), frame.bytes.begin());
-  frame.raw = {DecodeFrame(bytes)};
+  frame.raw = DecodeFrame(bytes);
   frame.parity = frameParity;
   frame.enabled = enabled;
   const QChar separator = locale.decimalPoint().at(0);

@@ -42,13 +42,13 @@ TEST(DecodeFrameTest, FieldsAreBigEndianInChannelOrder) {
   std::array<std::uint8_t, kFrameSize> bytes{};
   bytes[6] = 0x01;
   bytes[7] = 0x02;
-  EXPECT_EQ(DecodeFrame(bytes)[static_cast<int>(ChannelId::Ampere1)], 258);
+  EXPECT_EQ(DecodeFrame(bytes)[ChannelId::Ampere1], 258);
 
   const std::array<std::uint8_t, kFrameSize> mixed = {0x00, 0x01, 0x00, 0x02, 0x00, 0x03,
                                                       0x10, 0x04, 0x20, 0x05, 0x30, 0x06,
                                                       0x40, 0x07, 0x80, 0x08, 0xFF, 0xFF};
-  const std::array<std::uint16_t, kChannelCount> expected = {1,      2,      3,      0x1004, 0x2005,
-                                                             0x3006, 0x4007, 0x8008, 0xFFFF};
+  const ChannelMap<std::uint16_t> expected = {
+      {1, 2, 3, 0x1004, 0x2005, 0x3006, 0x4007, 0x8008, 0xFFFF}};
   EXPECT_EQ(DecodeFrame(mixed), expected);
 }
 

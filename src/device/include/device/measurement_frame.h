@@ -18,8 +18,8 @@ namespace orvex {
 // One measurement frame from the device: nine unsigned 16-bit big-endian fields.
 constexpr std::size_t kFrameSize = 18;
 
-// The nine raw field values in ChannelId order.
-std::array<std::uint16_t, kChannelCount> DecodeFrame(
+// The raw value of each channel's field.
+ChannelMap<std::uint16_t> DecodeFrame(
     std::span<const std::uint8_t, kFrameSize> bytes);
 
 // One refreshed channel: value in the channel's unit (V, A or °C), the gauge
