@@ -2,6 +2,7 @@
 
 #include "log/log_table.h"
 #include "log/tick_texts.h"
+#include "log/tick_rows.h"
 #include "support/test_printers.h"
 
 #include <QAbstractItemModelTester>
@@ -12,16 +13,8 @@
 namespace orvex {
 namespace {
 
-MeasurementLog::TickCells Row(const QString& tag) {
-  return {tag, "14:03:05", "12,7", "13,1", "1,9", "0,0", "1,25", "-3,5", "0,0", "24", "Disabled"};
-}
-
-// Table rows as column-0 texts, header row included.
-QStringList FirstColumn(const LogTable& table) {
-  QStringList texts;
-  for (int row = 0; row < table.rowCount(); ++row) texts << table.cell(0, row);
-  return texts;
-}
+using test::FirstColumn;
+using test::Row;
 
 TEST(MeasurementLogTest, StartsWithHeaderRowAndOneEmptyRow) {
   MeasurementLog log;

@@ -8,6 +8,7 @@
 #include "log/measurement_log.h"
 #include "log/xlsx_log_exporter.h"
 #include "support/fake_prompts.h"
+#include "log/tick_rows.h"
 #include "support/test_printers.h"
 #include "log/zip_reader.h"
 
@@ -31,18 +32,11 @@
 namespace orvex {
 namespace {
 
+using test::FirstColumn;
+using test::Row;
+
 using test::FakeLogDialogs;
 using test::FakePrompts;
-
-MeasurementLog::TickCells Row(const QString& tag) {
-  return {tag, "14:03:05", "12,7", "13,1", "1,9", "0,0", "1,25", "-3,5", "0,0", "24", "Disabled"};
-}
-
-QStringList FirstColumn(const LogTable& table) {
-  QStringList texts;
-  for (int row = 0; row < table.rowCount(); ++row) texts << table.cell(0, row);
-  return texts;
-}
 
 QByteArray ReadAll(const QString& fileName) {
   QFile file(fileName);
