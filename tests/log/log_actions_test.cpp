@@ -6,12 +6,14 @@
 #include "log/log_writer.h"
 #include "log/measurement_log.h"
 #include "log/xlsx_log_exporter.h"
+#include "small_disk.h"
 #include "support/fake_prompts.h"
 #include "support/test_printers.h"
 #include "zip_reader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
@@ -23,13 +25,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <csignal>
+#include <functional>
 #include <map>
 
 namespace orvex {
 namespace {
 
+using namespace Qt::StringLiterals;
 using test::FakeLogDialogs;
 using test::FakePrompts;
 
@@ -144,6 +146,50 @@ TEST_F(LogActionsTest, FailedOpensLeaveTheTableAsItWas) {
   actions_.OpenClick();  // cancelled
   EXPECT_TRUE(prompts_.boxes.empty());
   EXPECT_EQ(EncodeLog(log_.table()), before);
+}
+
+// An empty size line keeps the counts and widths the table has; the file's
+// lines are read into that size.
+TEST_F(LogActionsTest, OpenWithAnEmptySizeLineKeepsTheCountsAndWidths) {
+  for (const char* tag : {"a", "b", "c"}) log_.LogTick(Row(tag));  // 5 rows
+  log_.setColumnWidth(4, 150);
+  writeFile(
+      "unsized.log",
+      QString("\r\ncw 1,90\r\n0,0,Datum\r\n0,1,x\r\n0,4,e\r\n0,5,beyond the rows\r\n").toLatin1());
+  dialogs_.openNames << path("unsized.log");
+  actions_.OpenClick();
+  EXPECT_TRUE(errors().empty()) << errors().join("|").toStdString();
+  EXPECT_EQ(log_.table().columnCount(), 11);
+  EXPECT_EQ(FirstColumn(log_.table()), (QStringList{"Datum", "x", "", "", "e"}));
+  EXPECT_EQ(log_.table().columnWidth(1), 90);
+  EXPECT_EQ(log_.table().columnWidth(4), 150);
+  EXPECT_EQ(log_.table().columnWidth(0), 111);
+
+  log_.LogTick(Row("t"));
+  EXPECT_EQ(FirstColumn(log_.table()), (QStringList{"Datum", "x", "", "", "e", "t", ""}));
+}
+
+// A text beginning with U+FEFF, once or more, is saved, opened and shown with
+// every one of them.
+TEST_F(LogActionsTest, LeadingU_FEFFSurvivesSaveOpenAndView) {
+  const QStringList texts = {u"\uFEFF\uFEFF12,7"_s, u"\uFEFF"_s, u"\uFEFF\uFEFF\uFEFFx"_s,
+                             u"\uFEFFa\nb"_s};
+  MeasurementLog::TickCells cells = Row("r");
+  for (int i = 0; i < texts.size(); ++i) cells[std::size_t(2 + i)] = texts[i];
+  log_.LogTick(cells);
+  dialogs_.saveNames << path("marks.log");
+  actions_.SaveAsClick();
+  for (int round = 1; round <= 2; ++round) {
+    SCOPED_TRACE(round);
+    log_.Clear();
+    dialogs_.openNames << path("marks.log");
+    actions_.OpenClick();
+    ASSERT_TRUE(errors().empty()) << errors().join("|").toStdString();
+    for (int i = 0; i < texts.size(); ++i) {
+      EXPECT_EQ(log_.data(log_.index(0, 2 + i)).toString(), texts[i]) << "column " << 2 + i;
+    }
+    actions_.SaveClick();  // and again: the file stays as it is
+  }
 }
 
 TEST_F(LogActionsTest, TicksWhileAFileLoadsFollowTheLoadedRows) {
@@ -330,16 +376,18 @@ TEST_F(LogActionsTest, ExportWritesEveryCellAsText) {
   for (int i = 1; i <= 10; ++i) log_.LogTick(Row(QStringLiteral("%1.07.2021").arg(i)));
   log_.LogTick({"1e5", "007", "a\r\nb", "=1+1", "Disabled", "12,7", "<&>", QString::fromUtf8("°C"),
                 QString("ctl") + QChar(u'\x01'), "", "last"});
-  ASSERT_EQ(log_.table().rowCount(), 13);
+  const QString marks = u"\uFEFF\uFEFF12,7"_s;
+  log_.LogTick({marks, u"\uFEFF"_s, u"\uFEFFa\r\nb"_s, "", "", "", "", "", "", "", ""});
+  ASSERT_EQ(log_.table().rowCount(), 14);
   dialogs_.exportNames << path("book");
   actions_.ExportClick();
   EXPECT_TRUE(errors().empty()) << errors().join("|").toStdString();
   ASSERT_TRUE(QFile::exists(path("book.xlsx"))) << "a name without an extension gets .xlsx";
 
   const Workbook book = ReadWorkbook(path("book.xlsx"));
-  EXPECT_EQ(book.dimension, "A1:K13");
+  EXPECT_EQ(book.dimension, "A1:K14");
   QStringList expectedOrder;
-  for (int row = 0; row < 13; ++row) {
+  for (int row = 0; row < 14; ++row) {
     for (int column = 0; column < 11; ++column) {
       const QString ref = ColumnLetters(column + 1) + QString::number(row + 1);
       expectedOrder << ref;
@@ -356,8 +404,12 @@ TEST_F(LogActionsTest, ExportWritesEveryCellAsText) {
       EXPECT_EQ(book.numberFormatOfStyle[std::size_t(cell.style)], "49") << "formatted as text (@)";
     }
   }
-  EXPECT_EQ(book.cellOrder, expectedOrder) << "nothing beyond A1:K13";
+  EXPECT_EQ(book.cellOrder, expectedOrder) << "nothing beyond A1:K14";
   EXPECT_EQ(book.cells.at("C12").text, "a\nb");
+  // Every leading U+FEFF is kept, on either way a text goes to the sheet.
+  EXPECT_EQ(book.cells.at("A13").text, marks);
+  EXPECT_EQ(book.cells.at("B13").text, u"\uFEFF"_s);
+  EXPECT_EQ(book.cells.at("C13").text, u"\uFEFFa\nb"_s);
 }
 
 TEST_F(LogActionsTest, ExportKeepsAGivenExtensionAndCancelWritesNothing) {
@@ -370,32 +422,58 @@ TEST_F(LogActionsTest, ExportKeepsAGivenExtensionAndCancelWritesNothing) {
   EXPECT_EQ(LogActions::ExportFileName("/x/a.b/c"), "/x/a.b/c.xlsx");
 }
 
-TEST_F(LogActionsTest, FailedExportIsReportedAndKeepsTheEarlierFile) {
+TEST_F(LogActionsTest, ExportToAMissingFolderFailsToCreateTheFile) {
   dialogs_.exportNames << path("gone/book.xlsx");
   actions_.ExportClick();
   EXPECT_EQ(errors(), QStringList{"Cannot create file \"" + path("gone/book.xlsx") +
                                   "\". No such file or directory."});
+  EXPECT_TRUE(QDir(dir_.path()).isEmpty());
+}
 
-  prompts_.clear();
-  dialogs_.exportNames << path("kept.xlsx");
+// Exporting onto a disk that runs full: the failure names the system's reason
+// and the earlier workbook stays as it was, with no temporary file beside it.
+// The disk runs out half-way through the workbook and in its last page.
+TEST_F(LogActionsTest, ExportOntoAFullDiskNamesTheReasonAndKeepsTheEarlierWorkbook) {
+  for (int i = 0; i < 3000; ++i) log_.LogTick(Row(QString::number(i)));
+  dialogs_.exportNames << path("sized.xlsx");
   actions_.ExportClick();
-  const QByteArray before = ReadAll(path("kept.xlsx"));
-  ASSERT_FALSE(before.isEmpty());
-  for (int i = 0; i < 30000; ++i) log_.LogTick(Row(QString::number(i)));
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit limited = old;
-  limited.rlim_cur = before.size() + 1024;
-  setrlimit(RLIMIT_FSIZE, &limited);
-  dialogs_.exportNames << path("kept.xlsx");
-  actions_.ExportClick();
-  setrlimit(RLIMIT_FSIZE, &old);
-  ASSERT_EQ(errors().size(), 1u);
-  EXPECT_TRUE(errors()[0].startsWith("Cannot write file \"" + path("kept.xlsx") + "\". "))
-      << errors()[0].toStdString();
-  EXPECT_EQ(ReadAll(path("kept.xlsx")), before);
-  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"kept.xlsx"});
+  const qint64 size = QFileInfo(path("sized.xlsx")).size();
+  ASSERT_GT(size, 64 * 1024);
+  constexpr qint64 kPage = 4096;
+
+  const struct {
+    const char* what;
+    qint64 free;
+  } cases[] = {
+      {"half-way", size / 2 / kPage * kPage},
+      {"in the last page", (size - 1) / kPage * kPage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    prompts_.clear();
+    test::SmallDisk disk(4 * size / kPage * kPage);
+    const QString name = disk.path("kept.xlsx");
+    MeasurementLog small;
+    XlsxLogExporter().Export(small, name);
+    const QByteArray before = ReadAll(name);
+    ASSERT_FALSE(before.isEmpty());
+    // Under a file-size limit the temporary workbook runs out first.
+    ASSERT_TRUE(disk.leaveFree(c.free));
+
+    dialogs_.exportNames << name;
+    actions_.ExportClick();
+    disk.release();
+    ASSERT_EQ(errors().size(), 1u);
+    if (disk.isTmpfs()) {
+      EXPECT_EQ(errors()[0], QString("Cannot write file \"" + name + "\". " + disk.reason() + "."));
+    } else {
+      EXPECT_TRUE(errors()[0].startsWith("Cannot write file \"" + name + "\". "))
+          << errors()[0].toStdString();
+      EXPECT_FALSE(errors()[0].contains("Unknown error")) << errors()[0].toStdString();
+    }
+    EXPECT_TRUE(ReadAll(name) == before);
+    EXPECT_EQ(QDir(disk.folder()).entryList({"*.xlsx*"}, QDir::Files), QStringList{"kept.xlsx"});
+  }
 }
 
 TEST_F(LogActionsTest, ExportRefusesMoreRowsThanASheetHolds) {
