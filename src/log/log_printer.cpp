@@ -3,29 +3,158 @@
 #include "core/error.h"
 #include "measurement_log.h"
 
-#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orvex {
 
 namespace {
 
-constexpr int kTextMargin = 3;
+// Space between a text and its cell's border, left and right, and above and
+// below, in screen pixels.
+constexpr double kTextMargin = 3.0;
+// The narrowest printed column, in screen pixels.
+constexpr double kMinColumnWidth = 12.0;
+// Added to every measured width, in device pixels, so that rounding inside the
+// paint engine never leaves a text a fraction too wide for its cell.
+constexpr double kWidthSlack = 2.0;
+
+// The screen font at the same physical size on any device: its pixels are
+// the screen's, at kScreenDpi.
+QFont PrintFont(QFont font) {
+  font.setPointSizeF(font.pixelSize() * 72.0 / LogPrinter::kScreenDpi);
+  return font;
+}
+
+bool HasLineBreak(const QString& text) { return text.contains(u'\n') || text.contains(u'\r'); }
+
+// A cell's text as it goes on paper: a line break of any kind starts a line.
+QString PrintedText(QString text) {
+  if (HasLineBreak(text)) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+  }
+  return text;
+}
+
+constexpr int kSingleLine = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
+constexpr int kWrapped = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWrapAnywhere;
+
+// Where each part of the table goes, in the printer's device pixels.
+struct PrintLayout {
+  double scale = 1.0;  // device pixels per screen pixel
+  double pageWidth = 0;
+  double pageHeight = 0;
+  double margin = 0;     // between a text and its border
+  double rowHeight = 0;  // of a row of single-line texts
+  std::vector<double> columnWidths;
+  // Cells printed over several lines, by row then column, and the height of
+  // each row holding one.
+  std::vector<std::pair<int, int>> wrappedCells;
+  std::vector<std::pair<int, double>> tallRows;
+  std::vector<LogPrinter::ColumnBand> bands;
+  std::vector<int> stretchStarts;  // first row of each stretch of rows
+
+  int pageCount() const { return int(bands.size() * stretchStarts.size()); }
+  bool wrapped(int row, int column) const {
+    return std::binary_search(wrappedCells.begin(), wrappedCells.end(), std::pair(row, column));
+  }
+};
+
+PrintLayout Plan(const LogTable& table, QPrinter& printer, const QFont& dataFont,
+                 const QFont& headerFont) {
+  PrintLayout layout;
+  layout.scale = printer.resolution() / LogPrinter::kScreenDpi;
+  const QRect paintRect = printer.pageLayout().paintRectPixels(printer.resolution());
+  layout.pageWidth = paintRect.width();
+  layout.pageHeight = paintRect.height();
+  layout.margin = kTextMargin * layout.scale;
+
+  const QFontMetricsF data(dataFont, &printer);
+  const QFontMetricsF header(headerFont, &printer);
+  const double padding = 2 * layout.margin + kWidthSlack;
+  const double widest = std::max(layout.pageWidth - padding, 1.0);  // text width of a page
+  layout.rowHeight = std::max(data.height(), header.height()) + 2 * layout.margin;
+
+  // The widest text of each column, and the cells that need more than a line.
+  const int columns = table.columnCount();
+  std::vector<double> textWidths(std::size_t(columns), 0.0);
+  for (int row = table.nextStoredRow(0); row < table.rowCount(); ++row) {
+    if (row % CellStore::kRowsPerBlock == 0) {
+      row = table.nextStoredRow(row);
+      if (row >= table.rowCount()) break;
+    }
+    const QFontMetricsF& metrics = row == 0 ? header : data;
+    table.row(row).forEachCell([&](int column, QByteArrayView utf8) {
+      if (utf8.isEmpty() || column >= columns) return;
+      const QString text = PrintedText(CellText(utf8));
+      double width = 0;
+      bool lines = false;
+      if (text.contains(u'\n')) {
+        lines = true;
+        for (const QStringView line : QStringView(text).split(u'\n'))
+          width = std::max(width, metrics.horizontalAdvance(line.toString()));
+      } else {
+        width = metrics.horizontalAdvance(text);
+      }
+      if (lines || width > widest) layout.wrappedCells.emplace_back(row, column);
+      double& columnWidth = textWidths[std::size_t(column)];
+      columnWidth = std::max(columnWidth, std::min(width, widest));
+    });
+  }
+  layout.columnWidths.reserve(std::size_t(columns));
+  for (const double width : textWidths) {
+    layout.columnWidths.push_back(
+        std::max(std::ceil(width + padding), kMinColumnWidth * layout.scale));
+  }
+
+  // Heights of the rows whose cells take more than one line.
+  for (const auto& [row, column] : layout.wrappedCells) {
+    const QFontMetricsF& metrics = row == 0 ? header : data;
+    const double textWidth = layout.columnWidths[std::size_t(column)] - padding;
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, textWidth, 1e9), kWrapped,
+                                               PrintedText(table.cell(column, row)));
+    const double height = std::ceil(bounds.height()) + 2 * layout.margin;
+    if (height <= layout.rowHeight) continue;
+    if (!layout.tallRows.empty() && layout.tallRows.back().first == row)
+      layout.tallRows.back().second = std::max(layout.tallRows.back().second, height);
+    else
+      layout.tallRows.emplace_back(row, height);
+  }
+
+  layout.bands = LogPrinter::ColumnBands(layout.columnWidths, layout.pageWidth);
+
+  // Stretches of rows that fit the page height; a row taller than a page
+  // gets a page of its own.
+  auto tall = layout.tallRows.begin();
+  double used = 0;
+  layout.stretchStarts.push_back(0);
+  for (int row = 0; row < table.rowCount(); ++row) {
+    double height = layout.rowHeight;
+    if (tall != layout.tallRows.end() && tall->first == row) height = (tall++)->second;
+    if (used > 0 && used + height > layout.pageHeight) {
+      layout.stretchStarts.push_back(row);
+      used = 0;
+    }
+    used += height;
+  }
+  return layout;
+}
 
 }  // namespace
 
-std::vector<LogPrinter::ColumnBand> LogPrinter::ColumnBands(const std::vector<int>& widths,
-                                                            int pageWidth) {
+std::vector<LogPrinter::ColumnBand> LogPrinter::ColumnBands(const std::vector<double>& widths,
+                                                            double pageWidth) {
   std::vector<ColumnBand> bands;
   int first = 0;
-  int used = 0;
+  double used = 0;
   for (int column = 0; column < int(widths.size()); ++column) {
-    const int width = widths[std::size_t(column)];
+    const double width = widths[std::size_t(column)];
     if (column > first && used + width > pageWidth) {
       bands.emplace_back(first, column - 1);
       first = column;
@@ -37,83 +166,81 @@ std::vector<LogPrinter::ColumnBand> LogPrinter::ColumnBands(const std::vector<in
   return bands;
 }
 
-int LogPrinter::RowHeight() {
-  return std::max(QFontMetrics(MeasurementLog::DataFont()).height(),
-                  QFontMetrics(MeasurementLog::HeaderFont()).height()) +
-         6;
-}
-
-namespace {
-
-// The screen font at the same physical size on any device: its pixels are
-// the screen's, at kScreenDpi.
-QFont PrintFont(QFont font) {
-  font.setPointSizeF(font.pixelSize() * 72.0 / LogPrinter::kScreenDpi);
-  return font;
-}
-
-}  // namespace
-
 void LogPrinter::Print(const LogTable& table, QPrinter& printer) {
   printer.setPageOrientation(QPageLayout::Portrait);
+  const QFont dataFont = PrintFont(MeasurementLog::DataFont());
+  const QFont headerFont = PrintFont(MeasurementLog::HeaderFont());
+  const PrintLayout layout = Plan(table, printer, dataFont, headerFont);
+
+  // Pages are counted from 1, as the print dialog counts them.
+  int firstPage = 1;
+  int lastPage = layout.pageCount();
+  if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
+    firstPage = printer.fromPage();
+    lastPage = std::min(lastPage, std::max(printer.toPage(), firstPage));
+  }
+  if (firstPage > lastPage) {
+    const int pages = layout.pageCount();
+    throw Error(
+        QStringLiteral("Nothing to print: the log fills %1, and the chosen pages start at "
+                       "page %2")
+            .arg(pages == 1 ? QStringLiteral("1 page") : QStringLiteral("%1 pages").arg(pages))
+            .arg(firstPage));
+  }
+
   QPainter painter;
   if (!painter.begin(&printer)) {
     const QString target =
         printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
     throw Error(QStringLiteral("Cannot print on \"%1\"").arg(target));
   }
-  // The layout is worked out in screen pixels and drawn in device pixels. No
-  // world transform: Qt's PDF engine draws the first line of a page too thin
-  // under one.
-  const double scale = printer.resolution() / kScreenDpi;
-  const QRect paintRect = printer.pageLayout().paintRectPixels(printer.resolution());
-  const int pageWidth = int(paintRect.width() / scale);
-  const int pageHeight = int(paintRect.height() / scale);
-
-  const int rowHeight = RowHeight();
-  const int rowsPerPage = std::max(1, pageHeight / rowHeight);
-  const std::vector<ColumnBand> bands = ColumnBands(table.columnWidths(), pageWidth);
-
-  const QFont dataFont = PrintFont(MeasurementLog::DataFont());
-  const QFont headerFont = PrintFont(MeasurementLog::HeaderFont());
+  // Drawn in device pixels, without a world transform: Qt's PDF engine draws
+  // the first line of a page too thin under one.
   QPen border(Qt::black);
-  border.setWidthF(scale);
-  const auto device = [scale](double x, double y, double width, double height) {
-    return QRectF(x * scale, y * scale, width * scale, height * scale);
+  border.setWidthF(layout.scale);
+  auto tall = layout.tallRows.begin();
+  const auto heightOf = [&layout, &tall](int row) {
+    tall = std::lower_bound(tall, layout.tallRows.end(), row,
+                            [](const std::pair<int, double>& t, int r) { return t.first < r; });
+    return tall != layout.tallRows.end() && tall->first == row ? tall->second : layout.rowHeight;
   };
 
-  bool firstPage = true;
-  for (int top = 0; top < table.rowCount(); top += rowsPerPage) {
-    const int bottom = std::min(table.rowCount(), top + rowsPerPage);
-    for (const ColumnBand& band : bands) {
-      if (!firstPage) printer.newPage();
-      firstPage = false;
-      int bandWidth = 0;
-      for (int column = band.first; column <= band.second; ++column)
-        bandWidth += table.columnWidth(column);
-      const int left = std::max(0, (pageWidth - bandWidth) / 2);
-      for (int row = top; row < bottom; ++row) {
-        const RowRecord record = table.row(row);
-        const bool header = row == 0;
-        painter.setFont(header ? headerFont : dataFont);
-        const QFontMetricsF metrics = painter.fontMetrics();
-        int x = left;
-        const int y = (row - top) * rowHeight;
-        for (int column = band.first; column <= band.second; ++column) {
-          const int width = table.columnWidth(column);
-          if (width <= 0) continue;
-          painter.setPen(border);
-          painter.drawRect(device(x, y, width, rowHeight));
-          const QString text = QString::fromUtf8(record.cell(column));
-          if (!text.isEmpty()) {
-            const QRectF textRect = device(x + kTextMargin, y, width - 2 * kTextMargin, rowHeight);
-            painter.setPen(header ? MeasurementLog::HeaderColor() : QColor(Qt::black));
-            painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                             metrics.elidedText(text, Qt::ElideRight, textRect.width()));
-          }
-          x += width;
+  const int bandCount = int(layout.bands.size());
+  for (int page = firstPage; page <= lastPage; ++page) {
+    if (page > firstPage) printer.newPage();
+    const auto stretch = std::size_t((page - 1) / bandCount);
+    const ColumnBand& band = layout.bands[std::size_t((page - 1) % bandCount)];
+    const int top = layout.stretchStarts[stretch];
+    const int bottom = stretch + 1 < layout.stretchStarts.size() ? layout.stretchStarts[stretch + 1]
+                                                                 : table.rowCount();
+    double bandWidth = 0;
+    for (int column = band.first; column <= band.second; ++column)
+      bandWidth += layout.columnWidths[std::size_t(column)];
+    const double left = std::max(0.0, std::floor((layout.pageWidth - bandWidth) / 2));
+
+    tall = std::lower_bound(layout.tallRows.begin(), layout.tallRows.end(), top,
+                            [](const std::pair<int, double>& t, int r) { return t.first < r; });
+    double y = 0;
+    for (int row = top; row < bottom; ++row) {
+      const double height = heightOf(row);
+      const RowRecord record = table.row(row);
+      const bool header = row == 0;
+      painter.setFont(header ? headerFont : dataFont);
+      double x = left;
+      for (int column = band.first; column <= band.second; ++column) {
+        const double width = layout.columnWidths[std::size_t(column)];
+        painter.setPen(border);
+        painter.drawRect(QRectF(x, y, width, height));
+        const QByteArrayView utf8 = record.cell(column);
+        if (!utf8.isEmpty()) {
+          const QRectF textRect(x + layout.margin, y, width - 2 * layout.margin, height);
+          painter.setPen(header ? MeasurementLog::HeaderColor() : QColor(Qt::black));
+          painter.drawText(textRect, layout.wrapped(row, column) ? kWrapped : kSingleLine,
+                           PrintedText(CellText(utf8)));
         }
+        x += width;
       }
+      y += height;
     }
   }
   painter.end();

@@ -500,26 +500,50 @@ QString RunTool(const QString& program, const QStringList& arguments) {
   return QString::fromUtf8(process.readAllStandardOutput());
 }
 
-TEST_F(LogActionsTest, PrintsPortraitWithTheHeaderOnceAndEveryRow) {
+// A distinct reading with many digits for every cell: tokens on paper that
+// are found exactly once each, and only when printed whole.
+QString Reading(int column, int row) {
+  return QStringLiteral("%1%2,39501953125").arg(column + 1).arg(row, 3, 10, QChar(u'0'));
+}
+
+class PrintTest : public LogActionsTest {
+ protected:
+  // Prints to a PDF, the printer set up as `setUp` says; false when nothing
+  // was printed.
+  bool print(const QString& pdf, const std::function<void(QPrinter&)>& setUp = {}) {
+    dialogs_.choosePrinterAnswer = [&](QPrinter& printer) {
+      printer.setOutputFormat(QPrinter::PdfFormat);
+      printer.setOutputFileName(pdf);
+      printer.setPageSize(QPageSize(QPageSize::A4));
+      if (setUp) setUp(printer);
+      return true;
+    };
+    actions_.PrintClick();
+    return QFile::exists(pdf);
+  }
+
+  static int PageCount(const QString& pdf) {
+    const QString info = RunTool("pdfinfo", {pdf});
+    return QRegularExpression(R"(Pages:\s+(\d+))").match(info).captured(1).toInt();
+  }
+  static QString PageText(const QString& pdf, int page) {
+    return RunTool("pdftotext",
+                   {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
+  }
+};
+
+TEST_F(PrintTest, PrintsEveryTextWholeInPortraitWithTheHeaderOnce) {
   constexpr int kRows = 80;
-  for (int i = 1; i <= kRows; ++i) {
-    MeasurementLog::TickCells cells = Row(QStringLiteral("R%1").arg(i, 3, 10, QChar(u'0')));
-    cells[10] = QStringLiteral("Z%1").arg(i, 3, 10, QChar(u'0'));
+  for (int row = 1; row <= kRows; ++row) {
+    MeasurementLog::TickCells cells;
+    for (int column = 0; column < 11; ++column) cells[std::size_t(column)] = Reading(column, row);
     log_.LogTick(cells);
   }
-  // Wide enough that no text is shortened whatever font stands in for Tahoma.
-  for (int column = 0; column < 11; ++column) log_.setColumnWidth(column, 170);
   const QString pdf = path("log.pdf");
-  dialogs_.choosePrinterAnswer = [&pdf](QPrinter& printer) {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    printer.setPageSize(QPageSize(QPageSize::A4));
+  ASSERT_TRUE(print(pdf, [](QPrinter& printer) {
     printer.setPageOrientation(QPageLayout::Landscape);  // the user's choice, overruled
-    return true;
-  };
-  actions_.PrintClick();
+  }));
   ASSERT_TRUE(errors().empty()) << errors().join("|").toStdString();
-  ASSERT_TRUE(QFile::exists(pdf));
 
   const QString info = RunTool("pdfinfo", {pdf});
   const QRegularExpressionMatch size =
@@ -527,24 +551,23 @@ TEST_F(LogActionsTest, PrintsPortraitWithTheHeaderOnceAndEveryRow) {
   ASSERT_TRUE(size.hasMatch()) << info.toStdString();
   EXPECT_LT(size.captured(1).toDouble(), size.captured(2).toDouble()) << "portrait";
   EXPECT_TRUE(info.contains(QRegularExpression(R"(Page rot:\s+0\b)"))) << info.toStdString();
-  const int pages = QRegularExpression(R"(Pages:\s+(\d+))").match(info).captured(1).toInt();
-  EXPECT_GE(pages, 4) << "80 rows of 11 columns take more than one page each way";
+  const int pages = PageCount(pdf);
+  EXPECT_GE(pages, 4) << "80 rows of 11 long readings take more than one page each way";
 
+  // Every text whole, once; the headers only on the first row of pages.
   const QString text = RunTool("pdftotext", {pdf, "-"});
-  for (const char* header :
-       {"Date", "Time", "Solar Voltage", "Battery voltage", "Load voltage", "Solar amp", "Reg amp",
-        "Battery amp", "Load amp", "Temperature 1", "Temperature 2"}) {
-    EXPECT_EQ(text.count(QLatin1String(header)), 1) << header << " printed once";
+  const QStringList words = text.split(QRegularExpression(R"(\s+)"), Qt::SkipEmptyParts);
+  for (int row = 1; row <= kRows; ++row) {
+    for (int column = 0; column < 11; ++column) {
+      EXPECT_EQ(words.count(Reading(column, row)), 1) << Reading(column, row).toStdString();
+    }
   }
-  for (int i = 1; i <= kRows; ++i) {
-    EXPECT_EQ(text.count(QStringLiteral("R%1").arg(i, 3, 10, QChar(u'0'))), 1) << "row " << i;
-    EXPECT_EQ(text.count(QStringLiteral("Z%1").arg(i, 3, 10, QChar(u'0'))), 1) << "row " << i;
+  for (const QString& header : LogTable::LogHeaders()) {
+    EXPECT_EQ(text.count(header), 1) << header.toStdString() << " printed once, whole";
   }
-  const QString firstPage = RunTool("pdftotext", {"-f", "1", "-l", "1", pdf, "-"}).trimmed();
+  const QString firstPage = PageText(pdf, 1).trimmed();
   EXPECT_TRUE(firstPage.startsWith("Date")) << firstPage.left(80).toStdString();
-  const QString lastPage =
-      RunTool("pdftotext", {"-f", QString::number(pages), "-l", QString::number(pages), pdf, "-"});
-  EXPECT_TRUE(lastPage.contains(QStringLiteral("Z%1").arg(kRows, 3, 10, QChar(u'0'))))
+  EXPECT_TRUE(PageText(pdf, pages).contains(Reading(10, kRows)))
       << "the last page ends the last column band";
 
   // The first page as pixels: a table centred across the page, each cell boxed.
@@ -576,6 +599,77 @@ TEST_F(LogActionsTest, PrintsPortraitWithTheHeaderOnceAndEveryRow) {
     if (run > 190) ++boxedColumns;
   }
   EXPECT_GE(boxedColumns, 4) << "borders between the cells";
+}
+
+// A text wider than the page wraps within a column of the page's width, a
+// text with line breaks takes its lines; both are printed whole.
+TEST_F(PrintTest, TextsWiderThanThePageWrapAndLineBreaksStartLines) {
+  QString wide;
+  for (int i = 0; i < 40; ++i) wide += QStringLiteral("%1-0123456789").arg(i, 2, 10, QChar(u'0'));
+  log_.LogTick({"21.07.2021", "14:03:05", wide, "upper line\r\nlower line", "1,9", "0,0", "1,25",
+                "-3,5", "0,0", "24", "after"});
+  const QString pdf = path("wide.pdf");
+  ASSERT_TRUE(print(pdf));
+  ASSERT_TRUE(errors().empty()) << errors().join("|").toStdString();
+
+  QString text = RunTool("pdftotext", {pdf, "-"});
+  EXPECT_TRUE(text.contains(QRegularExpression(R"(upper line\s*\n\s*lower line)")))
+      << text.toStdString();
+  text.remove(QRegularExpression(R"(\s)"));
+  EXPECT_TRUE(text.contains(wide)) << text.toStdString();
+  for (const QString& header : LogTable::LogHeaders()) {
+    EXPECT_EQ(text.count(QString(header).remove(u' ')), 1) << header.toStdString();
+  }
+  EXPECT_EQ(text.count("after"), 1);
+}
+
+// The page range of the print dialog: only those pages, as they are in the
+// whole printout.
+TEST_F(PrintTest, PrintsOnlyThePagesOfTheChosenRange) {
+  for (int row = 1; row <= 150; ++row) {
+    MeasurementLog::TickCells cells;
+    for (int column = 0; column < 11; ++column) cells[std::size_t(column)] = Reading(column, row);
+    log_.LogTick(cells);
+  }
+  const QString all = path("all.pdf");
+  ASSERT_TRUE(print(all));
+  const int pages = PageCount(all);
+  ASSERT_GE(pages, 6);
+
+  const struct {
+    const char* what;
+    int from;
+    int to;
+    int first;  // the first page printed, of the whole printout
+    int count;  // pages printed
+  } cases[] = {
+      {"pages 2 to 3", 2, 3, 2, 2},
+      {"one page", 4, 4, 4, 1},
+      {"a range running past the end", pages - 1, pages + 5, pages - 1, 2},
+      {"no range", 0, 0, 1, pages},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString pdf = path(QStringLiteral("range-%1-%2.pdf").arg(c.from).arg(c.to));
+    ASSERT_TRUE(print(pdf, [&c](QPrinter& printer) {
+      printer.setPrintRange(QPrinter::PageRange);
+      printer.setFromTo(c.from, c.to);
+    }));
+    ASSERT_EQ(PageCount(pdf), c.count);
+    for (int page = 1; page <= c.count; ++page) {
+      EXPECT_EQ(PageText(pdf, page), PageText(all, c.first + page - 1)) << "page " << page;
+    }
+  }
+
+  const QString beyond = path("beyond.pdf");
+  EXPECT_FALSE(print(beyond, [pages](QPrinter& printer) {
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(pages + 1, pages + 2);
+  }));
+  EXPECT_EQ(errors(), QStringList{QStringLiteral("Nothing to print: the log fills %1 pages, and "
+                                                 "the chosen pages start at page %2.")
+                                      .arg(pages)
+                                      .arg(pages + 1)});
 }
 
 TEST_F(LogActionsTest, CancelledPrintWritesNothing) {
