@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <unordered_map>
 
 namespace orvex {
 
@@ -25,9 +27,11 @@ constexpr double kMinColumnWidth = 12.0;
 constexpr double kWidthSlack = 2.0;
 
 // The screen font at the same physical size on any device: its pixels are
-// the screen's, at kScreenDpi.
+// the screen's, at kScreenDpi. Without kerning, a text's width depends on its
+// characters alone, which lets TextMeasure share widths between texts.
 QFont PrintFont(QFont font) {
   font.setPointSizeF(font.pixelSize() * 72.0 / LogPrinter::kScreenDpi);
+  font.setKerning(false);
   return font;
 }
 
@@ -44,6 +48,54 @@ QString PrintedText(QString text) {
 
 constexpr int kSingleLine = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
 constexpr int kWrapped = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWrapAnywhere;
+
+// Widths of stored cell texts in one font on one device. Laying out a text is
+// slow (microseconds) and a log holds millions; but its readings, dates and
+// times differ in their digits only, and in a font whose digits are all
+// equally wide (as they are for tables in most fonts) and without kerning such
+// texts are equally wide. So a width is laid out once per text with its
+// digits read as zeros.
+class TextMeasure {
+ public:
+  struct Width {
+    double widest = 0;   // of its widest line
+    bool lines = false;  // whether it has more than one
+  };
+
+  TextMeasure(const QFont& font, QPaintDevice* device) : metrics_(font, device) {
+    const double zero = metrics_.horizontalAdvance(QChar(u'0'));
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+      digitsAlike_ = digitsAlike_ && metrics_.horizontalAdvance(QChar(digit)) == zero;
+  }
+
+  const QFontMetricsF& metrics() const { return metrics_; }
+
+  Width of(QByteArrayView utf8) {
+    key_.assign(utf8.data(), std::size_t(utf8.size()));
+    if (digitsAlike_) std::replace_if(key_.begin(), key_.end(), IsDigit, '0');
+    const auto known = widths_.find(key_);
+    if (known != widths_.end()) return known->second;
+    if (widths_.size() >= kMaxKnown) widths_.clear();
+    return widths_[key_] = layOut(PrintedText(CellText(utf8)));
+  }
+
+ private:
+  static constexpr std::size_t kMaxKnown = 100'000;
+  static bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+  Width layOut(const QString& text) const {
+    if (!text.contains(u'\n')) return {metrics_.horizontalAdvance(text), false};
+    Width width{0, true};
+    for (const QStringView line : QStringView(text).split(u'\n'))
+      width.widest = std::max(width.widest, metrics_.horizontalAdvance(line.toString()));
+    return width;
+  }
+
+  QFontMetricsF metrics_;
+  bool digitsAlike_ = true;
+  std::string key_;
+  std::unordered_map<std::string, Width> widths_;
+};
 
 // Where each part of the table goes, in the printer's device pixels.
 struct PrintLayout {
@@ -75,11 +127,12 @@ PrintLayout Plan(const LogTable& table, QPrinter& printer, const QFont& dataFont
   layout.pageHeight = paintRect.height();
   layout.margin = kTextMargin * layout.scale;
 
-  const QFontMetricsF data(dataFont, &printer);
-  const QFontMetricsF header(headerFont, &printer);
+  TextMeasure data(dataFont, &printer);
+  TextMeasure header(headerFont, &printer);
   const double padding = 2 * layout.margin + kWidthSlack;
   const double widest = std::max(layout.pageWidth - padding, 1.0);  // text width of a page
-  layout.rowHeight = std::max(data.height(), header.height()) + 2 * layout.margin;
+  layout.rowHeight =
+      std::max(data.metrics().height(), header.metrics().height()) + 2 * layout.margin;
 
   // The widest text of each column, and the cells that need more than a line.
   const int columns = table.columnCount();
@@ -89,22 +142,13 @@ PrintLayout Plan(const LogTable& table, QPrinter& printer, const QFont& dataFont
       row = table.nextStoredRow(row);
       if (row >= table.rowCount()) break;
     }
-    const QFontMetricsF& metrics = row == 0 ? header : data;
+    TextMeasure& measure = row == 0 ? header : data;
     table.row(row).forEachCell([&](int column, QByteArrayView utf8) {
       if (utf8.isEmpty() || column >= columns) return;
-      const QString text = PrintedText(CellText(utf8));
-      double width = 0;
-      bool lines = false;
-      if (text.contains(u'\n')) {
-        lines = true;
-        for (const QStringView line : QStringView(text).split(u'\n'))
-          width = std::max(width, metrics.horizontalAdvance(line.toString()));
-      } else {
-        width = metrics.horizontalAdvance(text);
-      }
-      if (lines || width > widest) layout.wrappedCells.emplace_back(row, column);
+      const TextMeasure::Width width = measure.of(utf8);
+      if (width.lines || width.widest > widest) layout.wrappedCells.emplace_back(row, column);
       double& columnWidth = textWidths[std::size_t(column)];
-      columnWidth = std::max(columnWidth, std::min(width, widest));
+      columnWidth = std::max(columnWidth, std::min(width.widest, widest));
     });
   }
   layout.columnWidths.reserve(std::size_t(columns));
@@ -115,7 +159,7 @@ PrintLayout Plan(const LogTable& table, QPrinter& printer, const QFont& dataFont
 
   // Heights of the rows whose cells take more than one line.
   for (const auto& [row, column] : layout.wrappedCells) {
-    const QFontMetricsF& metrics = row == 0 ? header : data;
+    const QFontMetricsF& metrics = (row == 0 ? header : data).metrics();
     const double textWidth = layout.columnWidths[std::size_t(column)] - padding;
     const QRectF bounds = metrics.boundingRect(QRectF(0, 0, textWidth, 1e9), kWrapped,
                                                PrintedText(table.cell(column, row)));

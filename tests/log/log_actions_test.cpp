@@ -530,6 +530,56 @@ class PrintTest : public LogActionsTest {
     return RunTool("pdftotext",
                    {"-f", QString::number(page), "-l", QString::number(page), pdf, "-"});
   }
+
+  // Every word of a page lies between two of the table's vertical borders,
+  // crossing none: no text runs out of its cell, where it would be cut off.
+  // (Text extraction reads a cut-off text whole, so reading it back alone
+  // would not show this.)
+  void expectWordsInsideTheirCells(const QString& pdf, int page) {
+    SCOPED_TRACE(page);
+    const QString number = QString::number(page);
+    // At 72 pixels per inch a pixel is a point, the unit of the word boxes.
+    const QString image = path("page-" + number);
+    RunTool("pdftoppm",
+            {"-r", "72", "-f", number, "-l", number, "-gray", "-singlefile", pdf, image});
+    const QImage pixels(image + ".pgm");
+    ASSERT_FALSE(pixels.isNull());
+    int top = pixels.height();
+    int bottom = -1;
+    for (int y = 0; y < pixels.height(); ++y) {
+      for (int x = 0; x < pixels.width(); ++x) {
+        if (qGray(pixels.pixel(x, y)) < 160) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+      }
+    }
+    ASSERT_GT(bottom, top);
+    std::vector<int> borders;  // columns of pixels dark over the table's height
+    for (int x = 0; x < pixels.width(); ++x) {
+      int dark = 0;
+      for (int y = top; y <= bottom; ++y) dark += qGray(pixels.pixel(x, y)) < 160 ? 1 : 0;
+      if (dark > (bottom - top) * 9 / 10) borders.push_back(x);
+    }
+    ASSERT_GE(borders.size(), 2u);
+
+    const QString boxes = RunTool("pdftotext", {"-bbox", "-f", number, "-l", number, pdf, "-"});
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="[\d.]+" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re");
+    int words = 0;
+    for (QRegularExpressionMatchIterator it = word.globalMatch(boxes); it.hasNext(); ++words) {
+      const QRegularExpressionMatch match = it.next();
+      const double left = match.captured(1).toDouble();
+      const double right = match.captured(2).toDouble();
+      EXPECT_LT(borders.front(), left) << match.captured(3).toStdString();
+      EXPECT_GT(borders.back(), right) << match.captured(3).toStdString();
+      for (const int x : borders) {
+        EXPECT_FALSE(x > left && x < right)
+            << match.captured(3).toStdString() << " crosses the border at " << x;
+      }
+    }
+    EXPECT_GT(words, 0);
+  }
 };
 
 TEST_F(PrintTest, PrintsEveryTextWholeInPortraitWithTheHeaderOnce) {
@@ -569,6 +619,7 @@ TEST_F(PrintTest, PrintsEveryTextWholeInPortraitWithTheHeaderOnce) {
   EXPECT_TRUE(firstPage.startsWith("Date")) << firstPage.left(80).toStdString();
   EXPECT_TRUE(PageText(pdf, pages).contains(Reading(10, kRows)))
       << "the last page ends the last column band";
+  for (int page = 1; page <= pages; ++page) expectWordsInsideTheirCells(pdf, page);
 
   // The first page as pixels: a table centred across the page, each cell boxed.
   RunTool("pdftoppm",
@@ -621,6 +672,7 @@ TEST_F(PrintTest, TextsWiderThanThePageWrapAndLineBreaksStartLines) {
     EXPECT_EQ(text.count(QString(header).remove(u' ')), 1) << header.toStdString();
   }
   EXPECT_EQ(text.count("after"), 1);
+  for (int page = 1; page <= PageCount(pdf); ++page) expectWordsInsideTheirCells(pdf, page);
 }
 
 // The page range of the print dialog: only those pages, as they are in the
