@@ -7,6 +7,7 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +48,44 @@ QString PrintedText(QString text) {
 }
 
 constexpr int kSingleLine = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
-constexpr int kWrapped = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWrapAnywhere;
+// Rounding allowed where a line meets the cut between two pages, in device pixels.
+constexpr double kLineTolerance = 0.5;
+
+// A text laid out in lines of at most `width`, broken at its line breaks and
+// anywhere a line is full, the lines `pitch` apart from `top`; so that the
+// lines of every cell of a row lie on one grid, and a row taller than a page
+// can be cut between lines.
+class TextLines {
+ public:
+  TextLines(const QString& text, const QFont& font, QPaintDevice* device, double width,
+            double pitch, double top = 0)
+      : layout_(QString(text).replace(u'\n', QChar::LineSeparator), font, device) {
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAnywhere);
+    layout_.setTextOption(option);
+    layout_.beginLayout();
+    for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
+      line.setLineWidth(width);
+      line.setPosition(QPointF(0, top + pitch * lines_++));
+    }
+    layout_.endLayout();
+  }
+  int count() const { return lines_; }
+  // Draws the lines that lie within [from, to) below `at`; a line is never
+  // drawn in part, so that no page holds a cut-off line or a line twice.
+  void draw(QPainter& painter, QPointF at, double from, double to) const {
+    for (int i = 0; i < lines_; ++i) {
+      const QTextLine line = layout_.lineAt(i);
+      const double top = at.y() + line.y();
+      if (top >= from - kLineTolerance && top + line.height() <= to + kLineTolerance)
+        line.draw(&painter, at);
+    }
+  }
+
+ private:
+  QTextLayout layout_;
+  int lines_ = 0;
+};
 
 // Widths of stored cell texts in one font on one device. Laying out a text is
 // slow (microseconds) and a log holds millions; but its readings, dates and
@@ -97,6 +135,16 @@ class TextMeasure {
   std::unordered_map<std::string, Width> widths_;
 };
 
+// Rows [top, bottom) on one page. A row taller than a page is cut between
+// lines over several pages: then the page holds `top` alone, from `from` to
+// `to` of its height.
+struct RowSlice {
+  int top = 0;
+  int bottom = 0;
+  double from = 0;
+  double to = -1;  // the row's end
+};
+
 // Where each part of the table goes, in the printer's device pixels.
 struct PrintLayout {
   double scale = 1.0;  // device pixels per screen pixel
@@ -104,17 +152,35 @@ struct PrintLayout {
   double pageHeight = 0;
   double margin = 0;     // between a text and its border
   double rowHeight = 0;  // of a row of single-line texts
+  double dataPitch = 0;  // from one line of a text to the next
+  double headerPitch = 0;
   std::vector<double> columnWidths;
   // Cells printed over several lines, by row then column, and the height of
   // each row holding one.
-  std::vector<std::pair<int, int>> wrappedCells;
+  struct WrappedCell {
+    int row;
+    int column;
+    double height = 0;  // its lines and margins
+    auto operator<=>(const WrappedCell& other) const {
+      return std::pair(row, column) <=> std::pair(other.row, other.column);
+    }
+  };
+  std::vector<WrappedCell> wrappedCells;
   std::vector<std::pair<int, double>> tallRows;
   std::vector<LogPrinter::ColumnBand> bands;
-  std::vector<int> stretchStarts;  // first row of each stretch of rows
+  std::vector<RowSlice> slices;
+  // The pages in order: a slice of rows and a band of columns each. A page
+  // holding nothing but the rest of a row cut over pages is left out for the
+  // bands where none of that row's texts goes on.
+  std::vector<std::pair<int, int>> pages;
 
-  int pageCount() const { return int(bands.size() * stretchStarts.size()); }
+  int pageCount() const { return int(pages.size()); }
+  double pitch(int row) const { return row == 0 ? headerPitch : dataPitch; }
+  double textWidth(int column) const {
+    return columnWidths[std::size_t(column)] - 2 * margin - kWidthSlack;
+  }
   bool wrapped(int row, int column) const {
-    return std::binary_search(wrappedCells.begin(), wrappedCells.end(), std::pair(row, column));
+    return std::binary_search(wrappedCells.begin(), wrappedCells.end(), WrappedCell{row, column});
   }
 };
 
@@ -133,6 +199,8 @@ PrintLayout Plan(const LogTable& table, QPrinter& printer, const QFont& dataFont
   const double widest = std::max(layout.pageWidth - padding, 1.0);  // text width of a page
   layout.rowHeight =
       std::max(data.metrics().height(), header.metrics().height()) + 2 * layout.margin;
+  layout.dataPitch = data.metrics().lineSpacing();
+  layout.headerPitch = header.metrics().lineSpacing();
 
   // The widest text of each column, and the cells that need more than a line.
   const int columns = table.columnCount();
@@ -146,7 +214,7 @@ PrintLayout Plan(const LogTable& table, QPrinter& printer, const QFont& dataFont
     table.row(row).forEachCell([&](int column, QByteArrayView utf8) {
       if (utf8.isEmpty() || column >= columns) return;
       const TextMeasure::Width width = measure.of(utf8);
-      if (width.lines || width.widest > widest) layout.wrappedCells.emplace_back(row, column);
+      if (width.lines || width.widest > widest) layout.wrappedCells.push_back({row, column});
       double& columnWidth = textWidths[std::size_t(column)];
       columnWidth = std::max(columnWidth, std::min(width.widest, widest));
     });
@@ -158,12 +226,13 @@ PrintLayout Plan(const LogTable& table, QPrinter& printer, const QFont& dataFont
   }
 
   // Heights of the rows whose cells take more than one line.
-  for (const auto& [row, column] : layout.wrappedCells) {
-    const QFontMetricsF& metrics = (row == 0 ? header : data).metrics();
-    const double textWidth = layout.columnWidths[std::size_t(column)] - padding;
-    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, textWidth, 1e9), kWrapped,
-                                               PrintedText(table.cell(column, row)));
-    const double height = std::ceil(bounds.height()) + 2 * layout.margin;
+  for (PrintLayout::WrappedCell& cell : layout.wrappedCells) {
+    const int row = cell.row;
+    const TextLines lines(PrintedText(table.cell(cell.column, row)),
+                          row == 0 ? headerFont : dataFont, &printer, layout.textWidth(cell.column),
+                          layout.pitch(row));
+    const double height = lines.count() * layout.pitch(row) + 2 * layout.margin;
+    cell.height = height;
     if (height <= layout.rowHeight) continue;
     if (!layout.tallRows.empty() && layout.tallRows.back().first == row)
       layout.tallRows.back().second = std::max(layout.tallRows.back().second, height);
@@ -173,19 +242,51 @@ PrintLayout Plan(const LogTable& table, QPrinter& printer, const QFont& dataFont
 
   layout.bands = LogPrinter::ColumnBands(layout.columnWidths, layout.pageWidth);
 
-  // Stretches of rows that fit the page height; a row taller than a page
-  // gets a page of its own.
+  // Rows that fit the page height go on one page. A row taller than a page
+  // starts a page and goes on over as many as it needs, each ending between
+  // two of its lines.
   auto tall = layout.tallRows.begin();
   double used = 0;
-  layout.stretchStarts.push_back(0);
+  RowSlice slice;
   for (int row = 0; row < table.rowCount(); ++row) {
     double height = layout.rowHeight;
     if (tall != layout.tallRows.end() && tall->first == row) height = (tall++)->second;
     if (used > 0 && used + height > layout.pageHeight) {
-      layout.stretchStarts.push_back(row);
+      slice.bottom = row;
+      layout.slices.push_back(slice);
+      slice = RowSlice{row, row};
       used = 0;
     }
-    used += height;
+    if (height > layout.pageHeight) {
+      const double pitch = layout.pitch(row);
+      const double perPage =
+          std::max(1.0, std::floor((layout.pageHeight - 2 * layout.margin) / pitch)) * pitch;
+      for (double cut = layout.margin + perPage; cut < height - layout.margin; cut += perPage) {
+        slice.bottom = row + 1;
+        slice.to = cut;
+        layout.slices.push_back(slice);
+        slice = RowSlice{row, row, cut};
+      }
+      used = height - slice.from;
+    } else {
+      used += height;
+    }
+  }
+  slice.bottom = table.rowCount();
+  layout.slices.push_back(slice);
+
+  for (int index = 0; index < int(layout.slices.size()); ++index) {
+    const RowSlice& part = layout.slices[std::size_t(index)];
+    for (int band = 0; band < int(layout.bands.size()); ++band) {
+      bool needed = part.from == 0 || part.bottom > part.top + 1;
+      for (const PrintLayout::WrappedCell& cell : layout.wrappedCells) {
+        if (needed) break;
+        needed = cell.row == part.top && cell.column >= layout.bands[std::size_t(band)].first &&
+                 cell.column <= layout.bands[std::size_t(band)].second &&
+                 cell.height - layout.margin > part.from + kLineTolerance;
+      }
+      if (needed) layout.pages.emplace_back(index, band);
+    }
   }
   return layout;
 }
@@ -249,42 +350,60 @@ void LogPrinter::Print(const LogTable& table, QPrinter& printer) {
     return tall != layout.tallRows.end() && tall->first == row ? tall->second : layout.rowHeight;
   };
 
-  const int bandCount = int(layout.bands.size());
   for (int page = firstPage; page <= lastPage; ++page) {
     if (page > firstPage) printer.newPage();
-    const auto stretch = std::size_t((page - 1) / bandCount);
-    const ColumnBand& band = layout.bands[std::size_t((page - 1) % bandCount)];
-    const int top = layout.stretchStarts[stretch];
-    const int bottom = stretch + 1 < layout.stretchStarts.size() ? layout.stretchStarts[stretch + 1]
-                                                                 : table.rowCount();
+    const auto [sliceIndex, bandIndex] = layout.pages[std::size_t(page - 1)];
+    const RowSlice& slice = layout.slices[std::size_t(sliceIndex)];
+    const ColumnBand& band = layout.bands[std::size_t(bandIndex)];
     double bandWidth = 0;
     for (int column = band.first; column <= band.second; ++column)
       bandWidth += layout.columnWidths[std::size_t(column)];
     const double left = std::max(0.0, std::floor((layout.pageWidth - bandWidth) / 2));
 
-    tall = std::lower_bound(layout.tallRows.begin(), layout.tallRows.end(), top,
+    tall = std::lower_bound(layout.tallRows.begin(), layout.tallRows.end(), slice.top,
                             [](const std::pair<int, double>& t, int r) { return t.first < r; });
     double y = 0;
-    for (int row = top; row < bottom; ++row) {
+    for (int row = slice.top; row < slice.bottom; ++row) {
       const double height = heightOf(row);
+      // The part of a row cut over pages: the row drawn whole, shifted up by
+      // what earlier pages hold and clipped to what this one holds.
+      const bool cut = row == slice.top && (slice.from > 0 || slice.to >= 0);
+      const double rowTop = cut ? y - slice.from : y;
+      // What of the row this page holds, in its own heights.
+      const double from = cut ? slice.from : 0;
+      const double to = cut && slice.to >= 0 ? slice.to : height;
+      if (cut) painter.setClipRect(QRectF(0, y, layout.pageWidth, to - from));
       const RowRecord record = table.row(row);
       const bool header = row == 0;
-      painter.setFont(header ? headerFont : dataFont);
+      const QFont& font = header ? headerFont : dataFont;
+      painter.setFont(font);
+      // Texts of a row of one line are centred in it; in a taller row, every
+      // text starts on the first line.
+      const double pitch = layout.pitch(row);
+      const double lineTop = height > layout.rowHeight ? layout.margin : (height - pitch) / 2;
       double x = left;
       for (int column = band.first; column <= band.second; ++column) {
         const double width = layout.columnWidths[std::size_t(column)];
         painter.setPen(border);
-        painter.drawRect(QRectF(x, y, width, height));
+        painter.drawRect(QRectF(x, rowTop, width, height));
         const QByteArrayView utf8 = record.cell(column);
         if (!utf8.isEmpty()) {
-          const QRectF textRect(x + layout.margin, y, width - 2 * layout.margin, height);
           painter.setPen(header ? MeasurementLog::HeaderColor() : QColor(Qt::black));
-          painter.drawText(textRect, layout.wrapped(row, column) ? kWrapped : kSingleLine,
-                           PrintedText(CellText(utf8)));
+          const QString text = PrintedText(CellText(utf8));
+          if (layout.wrapped(row, column)) {
+            TextLines(text, font, &printer, layout.textWidth(column), pitch)
+                .draw(painter, QPointF(x + layout.margin, rowTop + lineTop), rowTop + from,
+                      rowTop + to);
+          } else if (lineTop >= from - kLineTolerance && lineTop + pitch <= to + kLineTolerance) {
+            painter.drawText(
+                QRectF(x + layout.margin, rowTop + lineTop, width - 2 * layout.margin, pitch),
+                kSingleLine, text);
+          }
         }
         x += width;
       }
-      y += height;
+      if (cut) painter.setClipping(false);
+      y += to - from;
     }
   }
   painter.end();

@@ -675,6 +675,33 @@ TEST_F(PrintTest, TextsWiderThanThePageWrapAndLineBreaksStartLines) {
   for (int page = 1; page <= PageCount(pdf); ++page) expectWordsInsideTheirCells(pdf, page);
 }
 
+// A row taller than a page goes on over the next pages, cut between its
+// lines: every line printed once, whole.
+TEST_F(PrintTest, RowTallerThanAPageGoesOnOverPages) {
+  QStringList lines;
+  for (int i = 1; i <= 150; ++i) lines << QStringLiteral("L%1").arg(i, 3, 10, QChar(u'0'));
+  log_.LogTick(Row("before"));
+  log_.LogTick({"21.07.2021", "14:03:05", lines.join(u'\n'), "beside", "1,9", "0,0", "1,25", "-3,5",
+                "0,0", "24", "Disabled"});
+  log_.LogTick(Row("after"));
+  const QString pdf = path("tall.pdf");
+  ASSERT_TRUE(print(pdf));
+  ASSERT_TRUE(errors().empty()) << errors().join("|").toStdString();
+  const int pages = PageCount(pdf);
+  EXPECT_GE(pages, 3);
+
+  QStringList words;
+  for (int page = 1; page <= pages; ++page) {
+    words << PageText(pdf, page).split(QRegularExpression(R"(\s+)"), Qt::SkipEmptyParts);
+    expectWordsInsideTheirCells(pdf, page);
+  }
+  for (const QString& line : lines) EXPECT_EQ(words.count(line), 1) << line.toStdString();
+  EXPECT_EQ(words.count("beside"), 1);
+  EXPECT_EQ(words.count("Disabled"), 3) << "the last column of every row";
+  EXPECT_LT(words.indexOf("before"), words.indexOf("L001"));
+  EXPECT_LT(words.indexOf("L150"), words.indexOf("after"));
+}
+
 // The page range of the print dialog: only those pages, as they are in the
 // whole printout.
 TEST_F(PrintTest, PrintsOnlyThePagesOfTheChosenRange) {
