@@ -52,13 +52,13 @@ constexpr int kSingleLine = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLin
 constexpr double kLineTolerance = 0.5;
 
 // A text laid out in lines of at most `width`, broken at its line breaks and
-// anywhere a line is full, the lines `pitch` apart from `top`; so that the
-// lines of every cell of a row lie on one grid, and a row taller than a page
-// can be cut between lines.
+// anywhere a line is full, the lines `pitch` apart; so that the lines of every
+// cell of a row lie on one grid, and a row taller than a page can be cut
+// between lines.
 class TextLines {
  public:
   TextLines(const QString& text, const QFont& font, QPaintDevice* device, double width,
-            double pitch, double top = 0)
+            double pitch)
       : layout_(QString(text).replace(u'\n', QChar::LineSeparator), font, device) {
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::WrapAnywhere);
@@ -66,7 +66,7 @@ class TextLines {
     layout_.beginLayout();
     for (QTextLine line = layout_.createLine(); line.isValid(); line = layout_.createLine()) {
       line.setLineWidth(width);
-      line.setPosition(QPointF(0, top + pitch * lines_++));
+      line.setPosition(QPointF(0, pitch * lines_++));
     }
     layout_.endLayout();
   }
@@ -394,7 +394,8 @@ void LogPrinter::Print(const LogTable& table, QPrinter& printer) {
             TextLines(text, font, &printer, layout.textWidth(column), pitch)
                 .draw(painter, QPointF(x + layout.margin, rowTop + lineTop), rowTop + from,
                       rowTop + to);
-          } else if (lineTop >= from - kLineTolerance && lineTop + pitch <= to + kLineTolerance) {
+          } else if (!cut ||
+                     (lineTop >= from - kLineTolerance && lineTop + pitch <= to + kLineTolerance)) {
             painter.drawText(
                 QRectF(x + layout.margin, rowTop + lineTop, width - 2 * layout.margin, pitch),
                 kSingleLine, text);
