@@ -8,16 +8,21 @@
 #include "ui/widgets/analog_meter.h"
 #include "ui/widgets/thermometer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
+#include <functional>
 #include <limits>
 
 namespace orvex::test {
@@ -143,6 +148,68 @@ TEST_F(MainWindowTest, TimingLoadsWithoutRangeCheckAndStopsAtNonInteger) {
   EXPECT_TRUE(third.measurePanel().enableBox(ChannelId::Volt1)->isChecked());
   EXPECT_EQ(Find<QLineEdit>("IpEdit")->text(), "127.0.0.1");
   EXPECT_FALSE(Find<QCheckBox>("Din1")->isChecked());
+}
+
+// Where a click on one of the spin box's arrows lands.
+QPoint ArrowCentre(QAbstractSpinBox* spin, QStyle::SubControl arrow) {
+  QStyleOptionSpinBox option;
+  option.initFrom(spin);
+  option.rect = spin->rect();
+  option.subControls = QStyle::SC_All;
+  option.buttonSymbols = spin->buttonSymbols();
+  option.frame = spin->hasFrame();
+  option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+  return spin->style()->subControlRect(QStyle::CC_SpinBox, &option, arrow, spin).center();
+}
+
+TEST_F(MainWindowTest, TimingMovesOneStepByArrowsAndUpDownKeysOnly) {
+  FirstStartDone();
+  TMain& main = Start();
+  auto* timing = Find<TimingSpinEdit>("Timing");
+  timing->setFocus();
+
+  struct Input {
+    const char* what;
+    std::function<void()> act;
+    const char* expected;
+  };
+  const auto wheel = [timing](int degrees) {
+    QWheelEvent event(QPointF(5, 5), timing->mapToGlobal(QPointF(5, 5)), QPoint(),
+                      QPoint(0, degrees * 8), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(timing, &event);
+  };
+  const Input inputs[] = {
+      {"wheel up", [&] { wheel(15); }, "30"},
+      {"wheel down three notches", [&] { wheel(-45); }, "30"},
+      {"PageUp", [&] { QTest::keyClick(timing, Qt::Key_PageUp); }, "30"},
+      {"PageDown", [&] { QTest::keyClick(timing, Qt::Key_PageDown); }, "30"},
+      {"up key", [&] { QTest::keyClick(timing, Qt::Key_Up); }, "31"},
+      {"down key", [&] { QTest::keyClick(timing, Qt::Key_Down); }, "29"},
+      {"up arrow",
+       [&] {
+         QTest::mouseClick(timing, Qt::LeftButton, {}, ArrowCentre(timing, QStyle::SC_SpinBoxUp));
+       },
+       "31"},
+      {"down arrow",
+       [&] {
+         QTest::mouseClick(timing, Qt::LeftButton, {}, ArrowCentre(timing, QStyle::SC_SpinBoxDown));
+       },
+       "29"},
+      {"typing", [&] { QTest::keyClicks(timing, "7"); }, "30"},
+  };
+  for (const Input& input : inputs) {
+    // Each input starts from 30, shown and stored.
+    timing->setText("30");
+    Store(RootKey, "Timing", "30");
+    main.session().MeasureTimer().setInterval(30000);
+    input.act();
+    const QString expected = QLatin1String(input.expected);
+    EXPECT_EQ(timing->text(), expected) << input.what;
+    EXPECT_EQ(Stored(RootKey, "Timing"), expected) << input.what;
+    EXPECT_EQ(main.session().MeasureTimer().interval(), expected.toInt() * 1000) << input.what;
+  }
+  EXPECT_TRUE(prompts_.boxes.empty());
 }
 
 TEST_F(MainWindowTest, HandEditedTimingOutsideAnyUsefulRangeKeepsTheLogTimerSane) {
