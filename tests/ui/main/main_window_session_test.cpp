@@ -8,6 +8,7 @@
 #include "ui/widgets/thermometer.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -129,6 +130,33 @@ TEST_F(MainWindowSessionTest, FramesReachTheReadoutsAndCommandLinesReachTheDevic
   QByteArray resumed;
   QTRY_VERIFY_WITH_TIMEOUT((resumed += again->readAll()).contains("CMD101\r"), 3000);
   EXPECT_EQ(prompts_.boxes.size(), 1u);
+}
+
+TEST_F(MainWindowSessionTest, StoredOffsetsLongerThanTheTypingLimitActWholeAndStayStored) {
+  Store(RootKey, "Tmp1", "-12,5");
+  Store(RootKey, "Tmp2", "-12,5");
+  Store(RootKey, "Temperature 2 enable", "true");
+  Start(server_.serverPort());
+  auto* tmp1 = Find<QLineEdit>("Tmp1");
+  EXPECT_EQ(tmp1->text(), "-12,5");
+  EXPECT_EQ(Find<QLineEdit>("Tmp2")->text(), "-12,5");
+
+  QTcpSocket* device = Connect();
+  ASSERT_NE(device, nullptr);
+  Send(device, MakeFrame({0, 0, 0, 0, 0, 0, 0, 400, 400}));
+  QTRY_COMPARE_WITH_TIMEOUT(Readout("DigTemp1"), QString("12,5"), 3000);
+  EXPECT_EQ(Readout("Digtemp2"), "12,5");
+
+  // The service entry and its OK store the texts as they stand.
+  Find<QTabWidget>("PageControl1")->setCurrentIndex(1);
+  QTest::mouseDClick(Find<QLabel>("Image1"), Qt::LeftButton);
+  Find<QLineEdit>("Pass")->setText("tovk");
+  QTest::mouseDClick(Find<QLineEdit>("Pass"), Qt::LeftButton);
+  ASSERT_TRUE(tmp1->isVisible());
+  QTest::mouseClick(Find<QPushButton>("Button3"), Qt::LeftButton);
+  EXPECT_EQ(Stored(RootKey, "Tmp1"), "-12,5");
+  EXPECT_EQ(Stored(RootKey, "Tmp2"), "-12,5");
+  EXPECT_TRUE(prompts_.boxes.empty());
 }
 
 TEST_F(MainWindowSessionTest, InvalidOffsetShowsOneBoxAtATime) {

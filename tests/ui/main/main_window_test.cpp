@@ -337,6 +337,43 @@ TEST_F(MainWindowTest, ServiceEntryRevealsAndStoresOffsets) {
   EXPECT_EQ(Stored(RootKey, "Tmp2"), "0,000125");
 }
 
+TEST_F(MainWindowTest, Tmp1LimitsTypingButNotALongerStoredText) {
+  FirstStartDone();
+  Store(RootKey, "Tmp1", "-12,5");
+  Start();
+  auto* tmp1 = Find<QLineEdit>("Tmp1");
+  Find<QTabWidget>("PageControl1")->setCurrentIndex(1);
+  QTest::mouseDClick(Find<QLabel>("Image1"), Qt::LeftButton);
+  Find<QLineEdit>("Pass")->setText("tovk");
+  QTest::mouseDClick(Find<QLineEdit>("Pass"), Qt::LeftButton);
+  ASSERT_TRUE(tmp1->isVisible());
+  tmp1->setFocus();
+  tmp1->end(false);
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* expected;
+  };
+  const Step steps[] = {
+      {"typing onto the longer stored text", [&] { QTest::keyClicks(tmp1, "9"); }, "-12,5"},
+      {"deleting from it", [&] { QTest::keyClick(tmp1, Qt::Key_Backspace); }, "-12,"},
+      {"typing at the limit", [&] { QTest::keyClicks(tmp1, "75"); }, "-12,"},
+      {"deleting two, typing one", [&] { QTest::keyClicks(tmp1, QString(2, QChar(0x08)) + "5"); },
+       "-15"},
+      {"typing up to the limit and on", [&] { QTest::keyClicks(tmp1, "43"); }, "-154"},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(tmp1->text(), QLatin1String(step.expected)) << step.what;
+  }
+  // Tmp2 has no limit.
+  auto* tmp2 = Find<QLineEdit>("Tmp2");
+  tmp2->clear();
+  QTest::keyClicks(tmp2, "-12,3456");
+  EXPECT_EQ(tmp2->text(), "-12,3456");
+}
+
 TEST_F(MainWindowTest, Button4OpensANewEmptyPasswordWindowEachClick) {
   TMain& main = Start();
   Find<QTabWidget>("PageControl1")->setCurrentIndex(1);
