@@ -1,6 +1,7 @@
 #include "settings/ini_settings_backend.h"
 #include "settings/settings_keys.h"
 #include "settings_fixture.h"
+#include "support/file_size_limit.h"
 #include "support/test_printers.h"
 
 #include <QDir>
@@ -11,11 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <climits>
-#include <csignal>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -24,6 +23,7 @@ namespace orvex {
 namespace {
 
 using Status = SettingsBackend::Status;
+using test::FileSizeLimit;
 
 class IniSettingsBackendTest : public test::SettingsFolder {};
 
@@ -216,33 +216,6 @@ TEST_F(IniSettingsBackendTest, AFileThatIsAFolderMakesEveryKeyUnavailable) {
   EXPECT_EQ(backend.readString(RootKey, "First1").status, Status::KeyUnavailable);
   EXPECT_EQ(backend.writeString(RootKey, "First1", "x"), Status::KeyUnavailable);
 }
-
-// Lowers this process's largest writable file size, so that writes fail even for
-// root; a write past it gives EFBIG instead of the signal. Only a limit of zero
-// makes every write fail outright: above it, a write is cut short.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit lowered = previous_;
-    lowered.rlim_cur = bytes;
-    active_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  bool active() const { return active_; }
-
- private:
-  rlimit previous_{};
-  bool active_ = false;
-  void (*previousHandler_)(int) = SIG_DFL;
-};
 
 TEST_F(IniSettingsBackendTest, AFailedWriteLeavesTheOldFileWholeAndIsLost) {
   {

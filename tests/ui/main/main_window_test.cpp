@@ -1,6 +1,7 @@
 #include "main_window_fixture.h"
 
 #include "device/measurement_frame.h"
+#include "support/file_size_limit.h"
 #include "support/test_printers.h"
 #include "ui/main/io_panel.h"
 #include "ui/main/measure_panel.h"
@@ -372,6 +373,54 @@ TEST_F(MainWindowTest, Tmp1LimitsTypingButNotALongerStoredText) {
   tmp2->clear();
   QTest::keyClicks(tmp2, "-12,3456");
   EXPECT_EQ(tmp2->text(), "-12,3456");
+}
+
+TEST_F(MainWindowTest, EveryActionThatCannotStoreSaysSoOnce) {
+  FirstStartDone();
+  Store(RootKey, "Tmp1", "1,5");
+  TMain& main = Start();
+  auto* timing = Find<TimingSpinEdit>("Timing");
+  Find<QTabWidget>("PageControl1")->setCurrentIndex(1);
+  QTest::mouseDClick(Find<QLabel>("Image1"), Qt::LeftButton);
+  Find<QLineEdit>("Pass")->setText("tovk");
+  QTest::mouseDClick(Find<QLineEdit>("Pass"), Qt::LeftButton);
+  Find<QLineEdit>("Tmp1")->setText("2,5");
+  Find<QTabWidget>("PageControl1")->setCurrentIndex(0);
+  ASSERT_TRUE(prompts_.boxes.empty());
+
+  const QString unavailable = QStringLiteral("Error opening/creating key : Orvex controller");
+  struct Action {
+    const char* what;
+    std::function<void()> act;
+    QString box;
+  };
+  const Action actions[] = {
+      {"a Timing step", [&] { QTest::keyClick(timing, Qt::Key_Up); }, unavailable},
+      {"another Timing step", [&] { QTest::keyClick(timing, Qt::Key_Up); }, unavailable},
+      {"an Enable box", [&] { QTest::mouseClick(Find<QCheckBox>("EnVolt1"), Qt::LeftButton); },
+       unavailable},
+      {"the service OK, writing two values",
+       [&] {
+         Find<QTabWidget>("PageControl1")->setCurrentIndex(1);
+         QTest::mouseClick(Find<QPushButton>("Button3"), Qt::LeftButton);
+       },
+       unavailable + "\n2 settings could not be read or stored."},
+  };
+  // Nothing can be written, not even by root; what is stored can still be read.
+  test::FileSizeLimit limit(0);
+  ASSERT_TRUE(limit.active());
+  for (const Action& action : actions) {
+    prompts_.clear();
+    action.act();
+    EXPECT_EQ(prompts_.texts(), std::vector<QString>{action.box}) << action.what;
+    EXPECT_EQ(prompts_.boxes.front().kind, Kind::Message) << action.what;
+  }
+  EXPECT_EQ(Stored(RootKey, "Timing"), "5");
+  EXPECT_EQ(Stored(RootKey, "Volt 1 enable"), "false");
+  EXPECT_EQ(Stored(RootKey, "Tmp1"), "1,5");
+  // The controls show what the user did; the log interval follows Timing.
+  EXPECT_EQ(timing->text(), "7");
+  EXPECT_EQ(main.session().MeasureTimer().interval(), 7000);
 }
 
 TEST_F(MainWindowTest, Button4OpensANewEmptyPasswordWindowEachClick) {
