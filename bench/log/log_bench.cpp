@@ -1,8 +1,10 @@
 // Figures of the measurement log for a year of logging at the shortest
 // interval: the cost of one tick at 1,000 and 2,000,000 rows, saving and
 // opening 1,000,000 rows against a plain buffered copy of the same bytes, and
-// the time a loaded log takes to show its first screen and to scroll.
+// the time a loaded log takes to show its first screen and to scroll, and
+// printing one page of 1,000,000 rows against one page of a short log.
 #include "log/log_file.h"
+#include "ui/log/log_printer.h"
 #include "ui/log/log_tab.h"
 #include "log/measurement_log.h"
 #include "typical_rows.h"
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -223,6 +226,43 @@ void BM_ScrollStep(benchmark::State& state) {
   state.counters["p99_ms"] = Percentile(milliseconds, 0.99);
 }
 BENCHMARK(BM_ScrollStep)->Iterations(500)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------------------
+// Printing page 2 of a log to PDF: every text of the log is measured for the
+// column widths, so the baseline is the same page of a log of 50 rows.
+
+double PrintPageTwoSeconds(const LogTable& table, const QString& pdf) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(pdf);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setPrintRange(QPrinter::PageRange);
+  printer.setFromTo(2, 2);
+  const auto start = Clock::now();
+  LogPrinter::Print(table, printer);
+  return Seconds(Clock::now() - start);
+}
+
+void BM_PrintOnePageOfMillionRows(benchmark::State& state) {
+  MillionRowFile& file = File();
+  MeasurementLog small;
+  bench::TypicalRows source;
+  for (int i = 0; i < 50; ++i) small.LogTick(source.next());
+  const QString pdf = file.dir.filePath(QStringLiteral("page.pdf"));
+  std::vector<double> large;
+  std::vector<double> baseline;
+  for (auto _ : state) {
+    baseline.push_back(PrintPageTwoSeconds(small.table(), pdf));
+    large.push_back(PrintPageTwoSeconds(file.log.table(), pdf));
+    state.SetIterationTime(large.back());
+  }
+  state.counters["page_of_50_rows_ms"] = Percentile(baseline, 0.5) * 1e3;
+  state.counters["page_of_1M_rows_ms"] = Percentile(large, 0.5) * 1e3;
+}
+BENCHMARK(BM_PrintOnePageOfMillionRows)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orvex

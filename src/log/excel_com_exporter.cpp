@@ -64,7 +64,7 @@ QVariant TableValues(const LogTable& table) {
     QVariantList cells;
     cells.reserve(table.columnCount());
     for (int column = 0; column < table.columnCount(); ++column) {
-      cells.append(ExportCellText(QString::fromUtf8(record.cell(column))));
+      cells.append(ExportCellText(CellText(record.cell(column))));
     }
     rows.append(QVariant(cells));
   }

@@ -3,6 +3,7 @@
 #include "log/column_letters.h"
 #include "core/error.h"
 #include "log/log_table.h"
+#include "log/log_writer.h"
 #include "workbook_check.h"
 
 #include <QFile>
@@ -62,7 +63,7 @@ void WriteWorkbook(const LogTable& table, const QString& path, const QString& fi
         utf8.resize(stored.size());
         if (!stored.isEmpty()) std::memcpy(utf8.data(), stored.data(), std::size_t(stored.size()));
       } else {
-        const QString cell = ExportCellText(QString::fromUtf8(stored));
+        const QString cell = ExportCellText(CellText(stored));
         if (cell.size() > XlsxLogExporter::kMaxCellLength) {
           throw Error(
               QStringLiteral("Cell %1%2 holds %3 characters; a worksheet cell holds at most %4")
@@ -107,7 +108,8 @@ void XlsxLogExporter::Export(const LogTable& table, const QString& fileName) {
   // The destination is opened first, so that a name that cannot be written
   // fails before the work, with the system's reason.
   QSaveFile out(fileName);
-  if (!out.open(QIODevice::WriteOnly)) {
+  // Unbuffered, as the .log save: a short write is seen with its reason.
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
     throw Error(FileErrorText("Cannot create file", fileName, out.errorString()));
   }
   QTemporaryFile workbookFile;
@@ -128,7 +130,7 @@ void XlsxLogExporter::Export(const LogTable& table, const QString& fileName) {
     if (got < 0)
       throw Error(FileErrorText("Cannot read file", written.fileName(), written.errorString()));
     if (got == 0) break;
-    if (out.write(chunk.constData(), got) != got) {
+    if (!WriteAll(out, QByteArrayView(chunk.constData(), got))) {
       throw Error(FileErrorText("Cannot write file", fileName, out.errorString()));
     }
   }

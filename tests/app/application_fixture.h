@@ -46,6 +46,9 @@ class ApplicationTest : public ::testing::Test {
   void Store(const QString& key, const QString& name, const QString& text) {
     MakeStore()->WriteSetting(key, name, text);
   }
+  QString Stored(const QString& key, const QString& name) {
+    return MakeStore()->ReadSetting(key, name);
+  }
 
   // The device port is a parameter: tests talk to a server of their own.
   Application& Start(quint16 devicePort = 2000) {

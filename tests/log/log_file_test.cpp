@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "log/measurement_log.h"
 #include "log/tick_texts.h"
+#include "small_disk.h"
 #include "support/test_printers.h"
 
 #include <QDateTime>
@@ -16,13 +17,14 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace orvex {
 namespace {
+
+using namespace Qt::StringLiterals;
 
 // Encodes lines the plain way, independently of the writer under test.
 QByteArray Utf16LeFile(const QStringList& lines, bool bom = true) {
@@ -148,6 +150,19 @@ TEST_F(LogFileTest, CellTextsRoundTrip) {
       // the tab that stands for a lone CR stays a tab.
       {"carriage return alone", "top\rbottom", "2,1,top\tbottom", "top\tbottom"},
       {"tab without a line break", "a\tb", "2,1,a\tb"},
+      {"null without a line break", QString("a") + QChar(u'\0') + "b",
+       QString("2,1,a") + QChar(u'\0') + "b"},
+      // A leading U+FEFF is a character of the text, not a byte-order mark.
+      {"leading U+FEFF", u"\uFEFF12,7"_s, u"2,1,\uFEFF12,7"_s},
+      {"two leading U+FEFF", u"\uFEFF\uFEFF12,7"_s, u"2,1,\uFEFF\uFEFF12,7"_s},
+      {"U+FEFF alone", u"\uFEFF"_s, u"2,1,\uFEFF"_s},
+      {"U+FEFF before a line break", u"\uFEFF\uFEFFa\nb"_s, u"2,1,\uFEFF\uFEFFa\bb"_s},
+      {"U+FFFE", u"\uFFFEx"_s, u"2,1,\uFFFEx"_s},
+      // Texts the format cannot hold exactly: they come back as the reader
+      // gives them, and stay so.
+      {"U+0008 alone", "a\bb", "2,1,a\bb", "a\nb"},
+      {"line break beside a tab", "a\tb\nc", "2,1,a\tb\bc", "a\rb\nc"},
+      {"line break beside U+0001", "x\x01\ny", "2,1,x\x01\by", QString("x") + QChar(u'\0') + "\ny"},
   };
   for (const RoundTripCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -166,6 +181,12 @@ TEST_F(LogFileTest, CellTextsRoundTrip) {
     EXPECT_EQ(back.table->cell(0, 1), "");
     EXPECT_EQ(back.table->cell(4, 1), "after");
     EXPECT_EQ(back.table->cell(0, 0), "Date") << "no text ran into other cells";
+
+    SaveLogFile(*back.table, path("again.log"));
+    const LogFileContents again = ReadLogFile(path("again.log"));
+    ASSERT_TRUE(again.table.has_value());
+    EXPECT_TRUE(*again.table == *back.table) << "settled after one save";
+    EXPECT_EQ(ReadAll(path("again.log")), EncodeLog(*back.table));
   }
 }
 
@@ -204,18 +225,68 @@ TEST_F(LogFileTest, EncodingFollowsTheByteOrderMark) {
   }
 }
 
+// The column count is the number at the start of the line, the row count the
+// number right after the first comma; a number ends at its first character
+// that is not a digit, and what follows the row count does not count.
+TEST(LogReaderTest, SizeLineGivesTheNumbersBeforeAndAfterTheFirstComma) {
+  const struct {
+    const char* line;
+    int columns;
+    int rows;
+  } cases[] = {
+      {"11,3", 11, 3},    {"11,3 ", 11, 3},    {"11,3,x", 11, 3}, {"11,3x", 11, 3},
+      {"11,3\t7", 11, 3}, {"11,3,4,5", 11, 3}, {"11 ,3", 11, 3},  {"11x,3", 11, 3},
+      {"007,02", 7, 2},   {"1,1", 1, 1},       {"15,3;", 15, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    for (const bool utf16 : {false, true}) {
+      const QStringList lines = {c.line, "0,0,Date", "0,2,last"};
+      const QByteArray file = utf16 ? Utf16LeFile(lines) : lines.join("\r\n").toLatin1();
+      const std::optional<LogTable> table = ParseLog(file);
+      ASSERT_TRUE(table.has_value()) << (utf16 ? "UTF-16" : "no mark");
+      EXPECT_EQ(table->columnCount(), c.columns);
+      EXPECT_EQ(table->rowCount(), c.rows);
+      EXPECT_EQ(table->cell(0, 0), "Date");
+      EXPECT_EQ(table->cell(0, 2), c.rows > 2 ? "last" : "");
+    }
+  }
+}
+
+// An empty size line gives no size: the table keeps the counts and widths of
+// the one it is loaded over, and the lines after it are read into that.
+TEST(LogReaderTest, EmptySizeLineKeepsTheCurrentCountsAndWidths) {
+  const LogShape current{4, {50, 60, 70}};
+  const QStringList lines = {"",         "cw 1,90",    "cw 3,99",   "0,0,Date",
+                             "2,3,last", "3,0,beyond", "0,4,beyond"};
+  for (const QByteArray& file : {Utf16LeFile(lines), lines.join("\n").toLatin1()}) {
+    const std::optional<LogTable> table = ParseLog(file, current);
+    ASSERT_TRUE(table.has_value());
+    EXPECT_EQ(table->columnCount(), 3);
+    EXPECT_EQ(table->rowCount(), 4);
+    EXPECT_EQ(table->columnWidths(), (std::vector<int>{50, 90, 70}));
+    EXPECT_EQ(table->cell(0, 0), "Date");
+    EXPECT_EQ(table->cell(2, 3), "last");
+    EXPECT_TRUE(table->rowIsEmpty(1) && table->rowIsEmpty(2));
+  }
+  const std::optional<LogTable> onlyTheLine = ParseLog("\r\n", current);
+  ASSERT_TRUE(onlyTheLine.has_value());
+  EXPECT_TRUE(*onlyTheLine == LogTable(current));
+}
+
 TEST(LogReaderTest, BrokenSizeLinesMakeTheFileCorrupt) {
   const std::vector<std::pair<const char*, QByteArray>> cases = {
       {"empty file", ""},
       {"byte-order mark only", "\xFF\xFE"},
-      {"empty first line", "\n0,0,Date"},
       {"no columns", "0,3\n"},
       {"no rows", "3,0\n"},
       {"no comma", "11\n"},
       {"no row count", "11,\n"},
+      {"row count after the second comma", "11,,3\n"},
       {"not a number", "eleven,3\n"},
-      {"trailing text", "11,3x\n"},
+      {"no digits after the comma", "11,x3\n"},
       {"leading space", " 11,3\n"},
+      {"a space only", " \n0,0,Date\n"},
       {"negative count", "-1,3\n"},
       {"2,000,000,000 rows", "11,2000000000\n0,0,Date\n"},
       {"rows beyond the limit", "11,50000001\n"},
@@ -370,37 +441,74 @@ TEST_F(LogFileTest, SaveErrorsNameTheFileAndTheReason) {
   }
 }
 
-// A write that fails half-way (here: the file size limit, as a full disk
-// would) leaves the earlier file as it was and no temporary file behind.
-TEST_F(LogFileTest, FailedSaveKeepsTheEarlierFile) {
-  const QString name = path("kept.log");
-  SaveLogFile(LogTable::NewLog(), name);
-  const QByteArray before = ReadAll(name);
-
-  MeasurementLog big;
-  for (int i = 0; i < 20000; ++i) {
-    big.LogTick({"21.07.2021", "14:03:05", "12,7", "13,1", "1,9", "0,0", "1,25", "-3,5", "0,0",
-                 "24", "25"});
+// Saving onto a disk that runs full: the save either completes, and the file
+// reads back as the table, or fails naming the system's reason and leaves the
+// earlier file as it was and no temporary file behind. The log is a little
+// over a megabyte, so that it goes out in a large write and a small last one;
+// the disk runs out during the large one, during the last one, or not at all.
+TEST(LogSaveTest, FullDiskFailsWithItsReasonAndKeepsTheEarlierFile) {
+  constexpr qint64 kPage = 4096;
+  constexpr qint64 kMegabyte = qint64(1) << 20;
+  const std::vector<QString> cells = {"21.07.2021", "14:03:05", "20,39501953125", "13,1",
+                                      "1,9",        "0,0",      "1,25",           "-3,5",
+                                      "0,0",        "24",       "Disabled"};
+  LogTable table = LogTable::NewLog();
+  for (qint64 size = 0; size < kMegabyte + 6000; size = EncodeLog(table).size()) {
+    for (int i = size < kMegabyte - 60000 ? 100 : 1; i > 0; --i) {
+      table.setRow(table.rowCount() - 1, cells);
+      table.appendRow();
+    }
   }
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit old{};
-  getrlimit(RLIMIT_FSIZE, &old);
-  rlimit limited = old;
-  limited.rlim_cur = 64 * 1024;
-  setrlimit(RLIMIT_FSIZE, &limited);
-  QString error;
-  try {
-    SaveLogFile(big.table(), name);
-  } catch (const Error& e) {
-    error = e.text();
-  }
-  setrlimit(RLIMIT_FSIZE, &old);
+  const QByteArray bytes = EncodeLog(table);
+  const qint64 size = bytes.size();
+  ASSERT_GT(size, kMegabyte + 4096);
+  ASSERT_LT(size, kMegabyte + 16 * 1024) << "the last write is small";
 
-  EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot write file \"%1\". ").arg(name)))
-      << error.toStdString();
-  EXPECT_TRUE(error.contains("too large", Qt::CaseInsensitive)) << error.toStdString();
-  EXPECT_EQ(ReadAll(name), before);
-  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"kept.log"});
+  const struct {
+    const char* what;
+    qint64 free;
+    bool saves;
+  } cases[] = {
+      {"runs out in the large write", 64 * 1024, false},
+      {"runs out in the last write", (size - 1) / kPage * kPage, false},
+      {"just fits", (size + kPage - 1) / kPage * kPage, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::SmallDisk disk(8 * kMegabyte);
+    const QString name = disk.path("kept.log");
+    SaveLogFile(LogTable::NewLog(), name);
+    const QByteArray before = ReadAll(name);
+    ASSERT_TRUE(disk.leaveFree(c.free));
+
+    QString error;
+    try {
+      SaveLogFile(table, name);
+    } catch (const Error& e) {
+      error = e.text();
+    }
+    disk.release();
+
+    const QStringList left = QDir(disk.folder()).entryList({"*.log*"}, QDir::Files);
+    EXPECT_EQ(left, QStringList{"kept.log"}) << "no temporary file left behind";
+    const QByteArray after = ReadAll(name);
+    if (c.saves) {
+      EXPECT_EQ(error, "");
+      EXPECT_TRUE(after == bytes) << after.size() << " bytes of " << size;
+    } else {
+      EXPECT_EQ(error, QStringLiteral("Cannot write file \"%1\". %2").arg(name, disk.reason()));
+      EXPECT_TRUE(after == before) << "the earlier file holds " << after.size() << " bytes";
+    }
+  }
+}
+
+// On a device that is always full, the writer reports the failure and the
+// device names the reason.
+TEST(LogSaveTest, WriterReportsADeviceThatIsFull) {
+  QFile full(QStringLiteral("/dev/full"));
+  if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) GTEST_SKIP() << "no /dev/full";
+  EXPECT_FALSE(WriteLog(LogTable::NewLog(), full));
+  EXPECT_EQ(full.errorString(), QString::fromLocal8Bit(std::strerror(ENOSPC)));
 }
 
 }  // namespace

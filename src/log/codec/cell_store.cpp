@@ -1,11 +1,20 @@
 #include "log/cell_store.h"
 
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <cstring>
 
 namespace orvex {
 
 namespace {
+
+QStringDecoder CellTextDecoder() {
+  // Stateless: every call decodes a text of its own, so a U+FEFF at its start
+  // is a character like any other, which ConvertInitialBom keeps.
+  return QStringDecoder(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+}
 
 // Arena chunks grow from a few kilobytes (a small table stays small) to a
 // megabyte, large enough that a chunk's slack stays small against the rows it
@@ -15,6 +24,19 @@ constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
 constexpr std::size_t kOwnChunkThreshold = kChunkBytes / 4;
 
 }  // namespace
+
+QString CellText(QByteArrayView utf8) {
+  if (utf8.isEmpty()) return QString();
+  QString text(utf8.size() + 1, Qt::Uninitialized);
+  text.truncate(PutCellText(utf8, reinterpret_cast<char16_t*>(text.data())) -
+                reinterpret_cast<const char16_t*>(text.constData()));
+  return text;
+}
+
+char16_t* PutCellText(QByteArrayView utf8, char16_t* out) {
+  QStringDecoder decoder = CellTextDecoder();
+  return reinterpret_cast<char16_t*>(decoder.appendToBuffer(reinterpret_cast<QChar*>(out), utf8));
+}
 
 void ByteBuffer::grow(std::size_t atLeast) {
   const std::size_t capacity = std::max({atLeast, 2 * capacity_, std::size_t(256)});

@@ -23,7 +23,8 @@ QString CorruptLogFileText(const QString& fileName) {
   return QStringLiteral("File contains no data or corrupt file ") + fileName;
 }
 
-LogFileContents ReadLogFile(const QString& fileName, const LogReadProgress& progress) {
+LogFileContents ReadLogFile(const QString& fileName, const LogReadProgress& progress,
+                            LogShape current) {
   LogFileContents contents;
   QFile file(fileName);
   if (!file.open(QIODevice::ReadOnly)) {
@@ -31,7 +32,7 @@ LogFileContents ReadLogFile(const QString& fileName, const LogReadProgress& prog
     return contents;
   }
   const qint64 total = file.size();
-  LogReader reader;
+  LogReader reader(std::move(current));
   QByteArray chunk(kReadChunk, Qt::Uninitialized);
   qint64 done = 0;
   for (;;) {
@@ -57,7 +58,9 @@ void SaveLogFile(const LogTable& table, const QString& fileName) {
         FileErrorText("Cannot create file", fileName, QStringLiteral("No file name specified")));
   }
   QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) {
+  // Unbuffered: a write the disk takes only in part is seen here, with its
+  // reason, rather than inside commit(), which would report it as success.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
     throw Error(FileErrorText("Cannot create file", fileName, file.errorString()));
   }
   if (!WriteLog(table, file) || !file.commit()) {

@@ -223,14 +223,18 @@ void LogReader::readLine(QStringView line) {
 }
 
 bool LogReader::readSizeLine(QStringView line) {
-  qsizetype pos = 0;
-  const std::int64_t columns = ReadNumber(line, pos);
-  if (!Expect(line, pos, u',')) return false;
-  const std::int64_t rows = ReadNumber(line, pos);
-  if (pos != line.size()) return false;
-  if (columns < 1 || columns > kMaxLogColumns || rows < 1 || rows > kMaxLogRows) return false;
-  table_.emplace(int(columns), int(rows));
-  rowCells_.assign(std::size_t(columns), {});
+  if (line.isEmpty()) {
+    table_.emplace(current_);
+  } else {
+    qsizetype pos = 0;
+    const std::int64_t columns = ReadNumber(line, pos);
+    std::int64_t rows = -1;
+    pos = line.indexOf(u',');
+    if (pos >= 0) rows = ReadNumber(line, ++pos);
+    if (columns < 1 || columns > kMaxLogColumns || rows < 1 || rows > kMaxLogRows) return false;
+    table_.emplace(int(columns), int(rows));
+  }
+  rowCells_.assign(std::size_t(table_->columnCount()), {});
   return true;
 }
 
@@ -349,8 +353,8 @@ std::optional<LogTable> LogReader::finish() {
   return table;
 }
 
-std::optional<LogTable> ParseLog(QByteArrayView bytes) {
-  LogReader reader;
+std::optional<LogTable> ParseLog(QByteArrayView bytes, LogShape current) {
+  LogReader reader(std::move(current));
   reader.feed(bytes);
   return reader.finish();
 }

@@ -40,6 +40,11 @@ LogTable::LogTable(int columnCount, int rowCount)
     : widths_(std::size_t(std::max(columnCount, 1)), kDefaultColumnWidth),
       rowCount_(std::max(rowCount, 1)) {}
 
+LogTable::LogTable(const LogShape& shape)
+    : widths_(shape.columnWidths), rowCount_(std::max(shape.rowCount, 1)) {
+  if (widths_.empty()) widths_.push_back(kDefaultColumnWidth);
+}
+
 RowRecord LogTable::row(int row) const {
   if (row < 0 || row >= rowCount_) return RowRecord();
   return store_.record(row);
@@ -50,9 +55,7 @@ QByteArrayView LogTable::cellUtf8(int column, int row) const {
   return this->row(row).cell(column);
 }
 
-QString LogTable::cell(int column, int row) const {
-  return QString::fromUtf8(cellUtf8(column, row));
-}
+QString LogTable::cell(int column, int row) const { return CellText(cellUtf8(column, row)); }
 
 void LogTable::setRow(int row, std::span<const QString> cells) {
   if (row < 0 || row >= rowCount_) return;

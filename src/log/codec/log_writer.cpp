@@ -54,16 +54,8 @@ bool Utf16LeSink::flush() {
   if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian) {
     for (std::size_t i = 0; i < used_; ++i) buffer_[i] = qToLittleEndian(buffer_[i]);
   }
-  const char* data = reinterpret_cast<const char*>(buffer_.get());
-  qint64 left = qint64(used_ * sizeof(char16_t));
-  // A short write (the disk filling up) is followed by one that fails and
-  // leaves the reason in the device's errorString().
-  while (left > 0 && ok_) {
-    const qint64 written = out_.write(data, left);
-    ok_ = written > 0;
-    data += std::max<qint64>(written, 0);
-    left -= std::max<qint64>(written, 0);
-  }
+  ok_ = WriteAll(out_, QByteArrayView(reinterpret_cast<const char*>(buffer_.get()),
+                                      qsizetype(used_ * sizeof(char16_t))));
   used_ = 0;
   return ok_;
 }
@@ -90,8 +82,6 @@ char16_t* PutLineEnd(char16_t* out) {
   return out;
 }
 
-// The cell's text as stored in the file. Plain ASCII goes across as it is; a
-// text with a line break gets CR as U+0009, LF as U+0008 and U+0000 as U+0001.
 // A number rendered once for many lines (a row's index).
 struct Digits {
   explicit Digits(std::uint64_t value) : size(std::size_t(PutNumber(units, value) - units)) {}
@@ -99,6 +89,10 @@ struct Digits {
   std::size_t size;
 };
 
+// Writes one cell line. Plain ASCII goes across as it is; other texts are
+// decoded character for character. A text with a line break gets CR as U+0009,
+// LF as U+0008 and U+0000 as U+0001, so that it stays on its line and the
+// reader, seeing U+0008, restores it.
 void PutCellLine(Utf16LeSink& sink, int column, const Digits& row, QByteArrayView utf8) {
   bool plain = true;
   for (const char byte : utf8) {
@@ -108,22 +102,8 @@ void PutCellLine(Utf16LeSink& sink, int column, const Digits& row, QByteArrayVie
       break;
     }
   }
-  QString text;
-  if (!plain) {
-    text = QString::fromUtf8(utf8);
-    if (text.contains(u'\r') || text.contains(u'\n')) {
-      for (QChar& ch : text) {
-        if (ch == u'\r')
-          ch = u'\t';
-        else if (ch == u'\n')
-          ch = u'\b';
-        else if (ch == u'\0')
-          ch = u'\x01';
-      }
-    }
-  }
-  const std::size_t length = plain ? std::size_t(utf8.size()) : std::size_t(text.size());
-  char16_t* out = sink.reserve(kLineFrame + length);
+  // UTF-8 never takes fewer bytes than UTF-16 takes code units.
+  char16_t* out = sink.reserve(kLineFrame + std::size_t(utf8.size()) + 1);
   out = PutNumber(out, std::uint64_t(column));
   *out++ = u',';
   out = std::copy_n(row.units, row.size, out);
@@ -131,8 +111,19 @@ void PutCellLine(Utf16LeSink& sink, int column, const Digits& row, QByteArrayVie
   if (plain) {
     for (const char byte : utf8) *out++ = char16_t(byte);
   } else {
-    std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), out);
-    out += text.size();
+    char16_t* const text = out;
+    out = PutCellText(utf8, out);
+    const auto lineBreak = [](char16_t ch) { return ch == u'\r' || ch == u'\n'; };
+    if (std::any_of(text, out, lineBreak)) {
+      for (char16_t* ch = text; ch != out; ++ch) {
+        if (*ch == u'\r')
+          *ch = u'\t';
+        else if (*ch == u'\n')
+          *ch = u'\b';
+        else if (*ch == u'\0')
+          *ch = u'\x01';
+      }
+    }
   }
   sink.commit(PutLineEnd(out));
 }
@@ -167,6 +158,18 @@ bool WriteLog(const LogTable& table, QIODevice& out) {
     });
   }
   return sink.flush();
+}
+
+bool WriteAll(QIODevice& out, QByteArrayView bytes) {
+  const char* data = bytes.data();
+  qint64 left = bytes.size();
+  while (left > 0) {
+    const qint64 written = out.write(data, left);
+    if (written <= 0) return false;
+    data += written;
+    left -= written;
+  }
+  return true;
 }
 
 QByteArray EncodeLog(const LogTable& table) {

@@ -5,7 +5,7 @@
 #include "log/log_file.h"
 #include "log/measurement_log.h"
 #include "ui/log/log_dialogs.h"
-#include "log_printer.h"
+#include "ui/log/log_printer.h"
 
 #include <QCursor>
 #include <QFileInfo>
@@ -60,14 +60,17 @@ void LogActions::OpenClick() {
   if (!QFileInfo::exists(name)) throw Error(QStringLiteral("File does not exist."));
 
   LoadScope scope(log_);
-  QFuture<LogFileContents> load = QtConcurrent::run([name](QPromise<LogFileContents>& promise) {
+  // A file with an empty size line keeps the counts and widths the table has
+  // now; rows logged during the load follow the loaded ones as always.
+  auto read = [name, current = log_.table().shape()](QPromise<LogFileContents>& promise) {
     promise.setProgressRange(0, kProgressSteps);
-    LogFileContents contents = ReadLogFile(name, [&promise](qint64 done, qint64 total) {
+    const auto progress = [&promise](qint64 done, qint64 total) {
       if (total > 0) promise.setProgressValue(int(done * kProgressSteps / total));
       return !promise.isCanceled();
-    });
-    promise.addResult(std::move(contents));
-  });
+    };
+    promise.addResult(ReadLogFile(name, progress, current));
+  };
+  QFuture<LogFileContents> load = QtConcurrent::run(std::move(read));
   dialogs_.waitForLoad(QFuture<void>(load), name);
   load.waitForFinished();
   if (load.isCanceled() || load.resultCount() == 0) return;

@@ -22,6 +22,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvex {
 namespace {
 
@@ -243,13 +245,20 @@ QWidget* IoPanel::BuildSettingsPanel() {
   constexpr ChannelId kTemp1 = ChannelId::Temp1, kTemp2 = ChannelId::Temp2;
   offsets_[kTemp1] = serviceField(Channel(kTemp1).offsetField.toString(), QStringLiteral("TMP1"),
                                   offsetCaptions_[kTemp1]);
-  offsets_[kTemp1]->setMaxLength(4);
   offsets_[kTemp2] = serviceField(Channel(kTemp2).offsetField.toString(), QStringLiteral("TMP2"),
                                   offsetCaptions_[kTemp2]);
   for (ChannelId channel : {kTemp1, kTemp2}) {
+    QLineEdit* field = offsets_[channel];
+    if (const int limit = Channel(channel).offsetTypingLimit) {
+      field->setMaxLength(limit);
+      // The user cannot make the text longer than the limit, or than it already is.
+      connect(field, &QLineEdit::textEdited, this, [field, limit](const QString& text) {
+        field->setMaxLength(std::max<int>(limit, text.size()));
+      });
+    }
     // Typed or set from code: the channel settings follow the field.
-    channels_.setOffsetText(channel, offsets_[channel]->text());
-    connect(offsets_[channel], &QLineEdit::textChanged, this,
+    channels_.setOffsetText(channel, field->text());
+    connect(field, &QLineEdit::textChanged, this,
             [this, channel](const QString& text) { channels_.setOffsetText(channel, text); });
   }
   button3_ = button(QStringLiteral("Button3"), QStringLiteral("OK"));
@@ -373,7 +382,13 @@ void IoPanel::RestoreInputStates() {
 void IoPanel::RestoreOffsets() {
   for (const ChannelInfo& channel : kChannels) {
     if (!HasOffset(channel.id)) continue;
-    offsets_[channel.id]->setText(store_.ReadSetting(RootKey, channel.offsetValue.toString()));
+    const QString text = store_.ReadSetting(RootKey, channel.offsetValue.toString());
+    // A typing limit is for typing: a longer stored text shows whole, and is
+    // stored back whole by OK. A line edit's maximum length would cut it.
+    if (const int limit = channel.offsetTypingLimit) {
+      offsets_[channel.id]->setMaxLength(std::max<int>(limit, text.size()));
+    }
+    offsets_[channel.id]->setText(text);
   }
 }
 

@@ -109,8 +109,10 @@ struct ChannelInfo {
   QStringView acDcBox;
   std::span<const RangeItem> ranges;
 
-  // The Input/Output panel's offset field of a thermometer.
+  // The Input/Output panel's offset field of a thermometer, and how many
+  // characters the user may type into it (0: no limit).
   QStringView offsetField;
+  int offsetTypingLimit;
 
   // Stored values: the enable flag and the offset under the root key, the range
   // and AC/DC flag under the settings key, the name under the names key.
@@ -132,7 +134,7 @@ inline constexpr std::array<ChannelInfo, kChannelCount> kChannels = {{
      u"Displays analog value for  voltage", u"Displays digital value for solar voltage",
      u"Enables or disables Solar voltage measurement", {0, 100},
      u"V1Range", u"Voltage 1", u"AcDcV1", kVoltageRanges,
-     {},
+     {}, 0,
      u"Volt 1 enable", {}, u"Volt 1 range", u"Volt 1 AC/DC", u"Volt 1 name", u"Voltage 1",
      u"Solar Voltage"},
     {ChannelId::Volt2, ChannelKind::Voltage,
@@ -140,7 +142,7 @@ inline constexpr std::array<ChannelInfo, kChannelCount> kChannels = {{
      u"Displays analog value for  voltage", u"Displays digital value for battery voltage",
      u"Enables or disables Battery voltage measurement", {0, 100},
      u"V2Range", u"Voltage 2", u"AcDcV2", kVoltageRanges,
-     {},
+     {}, 0,
      u"Volt 2 enable", {}, u"Volt 2 range", u"Volt 2 AC/DC", u"Volt 2 name", u"Voltage 2",
      u"Battery voltage"},
     {ChannelId::Volt3, ChannelKind::Voltage,
@@ -148,7 +150,7 @@ inline constexpr std::array<ChannelInfo, kChannelCount> kChannels = {{
      u"Displays analog value for  voltage", u"Displays digital value for load voltage",
      u"Enables or disables Load voltage measurement", {0, 100},
      u"V3Range", u"Voltage 3", u"AcDcV3", kVoltageRanges,
-     {},
+     {}, 0,
      u"Volt 3 enable", {}, u"Volt 3 range", u"Volt 3 AC/DC", u"Volt 3 name", u"Voltage 3",
      u"Load voltage"},
     {ChannelId::Ampere1, ChannelKind::Current,
@@ -156,7 +158,7 @@ inline constexpr std::array<ChannelInfo, kChannelCount> kChannels = {{
      u"Displays analog value for  amperage", u"Displays digital value for solar amperage",
      u"Enables or disables Solar amperage measurement", {0, 100},
      u"A1Range", u"Amperage 1", u"AcDcA1", kCurrentRanges,
-     {},
+     {}, 0,
      u"Ampere 1 enable", {}, u"Ampere 1 range", u"Ampere 1 AC/DC", u"Ampere 1 name", u"Ampere 1",
      u"Solar amp"},
     {ChannelId::Ampere2, ChannelKind::Current,
@@ -164,7 +166,7 @@ inline constexpr std::array<ChannelInfo, kChannelCount> kChannels = {{
      u"Displays analog value for  amperage", u"Displays digital value for regulator amperage",
      u"Enables or disables regulator amperage measurement", {0, 100},
      u"A2Range", u"Amperage 2", u"AcDcA2", kCurrentRanges,
-     {},
+     {}, 0,
      u"Ampere 2 enable", {}, u"Ampere 2 range", u"Ampere 2 AC/DC", u"Ampere 2 name", u"Ampere 2",
      u"Reg amp"},
     // The battery current is the one signed scale; its Enable box has no hint.
@@ -173,7 +175,7 @@ inline constexpr std::array<ChannelInfo, kChannelCount> kChannels = {{
      u"Displays analog value for  amperage", u"Displays digital value for battery amperage",
      {}, {-100, 100},
      u"A3Range", u"Amperage 3", u"AcDcA3", kSignedCurrentRanges,
-     {},
+     {}, 0,
      u"Ampere 3 enable", {}, u"Ampere 3 range", u"Ampere 3 AC/DC", u"Ampere 3 name", u"Ampere 3",
      u"Battery amp"},
     {ChannelId::Ampere4, ChannelKind::Current,
@@ -181,7 +183,7 @@ inline constexpr std::array<ChannelInfo, kChannelCount> kChannels = {{
      u"Displays analog value for  amperage", u"Displays digital value for load amperage",
      u"Enables or disables Load amperage measurement", {0, 100},
      u"A4Range", u"Amperage 4", u"AcDcA4", kCurrentRanges,
-     {},
+     {}, 0,
      u"Ampere 4 enable", {}, u"Ampere 4 range", u"Ampere 4 AC/DC", u"Ampere 4 name", u"Ampere 4",
      u"Load amp"},
     {ChannelId::Temp1, ChannelKind::Temperature,
@@ -189,7 +191,7 @@ inline constexpr std::array<ChannelInfo, kChannelCount> kChannels = {{
      u"Displays analog value for temperature 1", u"Displays digital value for temperature 1",
      u"Enables or disables temperature 1 measurement", {-20, 100},
      u"Temp1Range", u"Temp 1", {}, kTemperatureRanges,
-     u"Tmp1",
+     u"Tmp1", 4,
      u"Temperature 1 enable", u"Tmp1", u"Temp 1 range", {}, u"Temperature 1 name", u"Temp 1",
      u"Temperature 1"},
     {ChannelId::Temp2, ChannelKind::Temperature,
@@ -197,7 +199,7 @@ inline constexpr std::array<ChannelInfo, kChannelCount> kChannels = {{
      u"Displays analog value for temperature 2", u"Displays digital value for temperature 2",
      u"Enables or disables temperature 2 measurement", {-20, 100},
      u"Temp2Range", u"Temp 2", {}, kTemperatureRanges,
-     u"Tmp2",
+     u"Tmp2", 0,
      u"Temperature 2 enable", u"Tmp2", u"Temp 2 range", {}, u"Temperature 2 name", u"Temp 2",
      u"Temperature 2"},
 }};

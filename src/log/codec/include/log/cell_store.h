@@ -11,6 +11,14 @@
 
 namespace orvex {
 
+// Cell texts are stored as UTF-8. These turn a stored text back into UTF-16
+// keeping every character, a leading U+FEFF included: QString::fromUtf8 takes
+// that one for a byte-order mark and drops it.
+QString CellText(QByteArrayView utf8);
+// Writes the UTF-16 code units of `utf8` to `out`, which has room for
+// utf8.size() + 1 of them (the decoder's margin); returns the end.
+char16_t* PutCellText(QByteArrayView utf8, char16_t* out);
+
 // A growing byte buffer that leaves the bytes it grows into uninitialised,
 // for building records without clearing memory first.
 class ByteBuffer {

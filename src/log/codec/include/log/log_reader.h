@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace orvex {
@@ -23,17 +24,28 @@ inline constexpr int kMaxLogRows = 50'000'000;
 // The encoding follows the byte-order mark: UTF-16 LE (FF FE), UTF-16 BE
 // (FE FF), UTF-8 (EF BB BF); without a mark the system's code page (the ANSI
 // code page on Windows, the locale's encoding, UTF-8, elsewhere). Lines
-// end at CR, LF or CR LF. Line 1 must be "<columns>,<rows>" with both counts
-// from 1 to the limits above; otherwise, and for a file without any line, the
-// file is corrupt. "cw <column>,<width>" lines set widths; "<column>,<row>,text"
-// lines set cells; lines of either kind outside the table, and lines that follow
+// end at CR, LF or CR LF.
+//
+// Line 1, the size line: the number at its start is the column count, the
+// number right after its first comma the row count; a number ends at the first
+// character that is not a digit, and a missing one counts as 0. Whatever
+// follows the row count is ignored ("11,3 " and "11,3,x" are 11 columns and 3
+// rows). A count below 1 or beyond the limits above makes the file corrupt,
+// as does a file without any line. An empty line 1 gives no size: the table
+// keeps the counts and widths of the table it is loaded over.
+//
+// "cw <column>,<width>" lines set widths; "<column>,<row>,text" lines set
+// cells; lines of either kind outside the table, and lines that follow
 // neither form, are skipped. A text holding U+0008 had its line breaks
 // substituted when written and gets them back.
 //
 // Memory grows with the cells the file holds, never with the counts it declares.
 class LogReader {
  public:
-  LogReader() = default;
+  // `current`: the shape of the table the file is loaded over, kept when the
+  // size line is empty.
+  explicit LogReader(LogShape current = LogTable::NewLog().shape())
+      : current_(std::move(current)) {}
 
   // Feeds the next bytes. Returns false once the file is known to be corrupt;
   // further input is then ignored.
@@ -64,6 +76,7 @@ class LogReader {
   void commitRow();
   void applyLateCells();
 
+  LogShape current_;
   bool corrupt_ = false;
   bool bomKnown_ = false;
   QByteArray head_;  // the first bytes, until the byte-order mark is known
@@ -91,6 +104,7 @@ class LogReader {
 };
 
 // Reads a complete file's bytes.
-std::optional<LogTable> ParseLog(QByteArrayView bytes);
+std::optional<LogTable> ParseLog(QByteArrayView bytes,
+                                 LogShape current = LogTable::NewLog().shape());
 
 }  // namespace orvex

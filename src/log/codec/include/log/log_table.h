@@ -10,6 +10,12 @@
 
 namespace orvex {
 
+// A table's row count and column widths (one per column), without its texts.
+struct LogShape {
+  int rowCount = 1;
+  std::vector<int> columnWidths;
+};
+
 // The measurement log as data: a column count, a row count, a display width per
 // column and a text per cell. Row 0 is the header row; its texts are ordinary
 // cells. Only rows below the row count hold texts: appending a row adds an
@@ -30,6 +36,8 @@ class LogTable {
 
   // An empty table; `columnCount` >= 1 and `rowCount` >= 1.
   LogTable(int columnCount, int rowCount);
+  // An empty table of that shape (at least one column and one row).
+  explicit LogTable(const LogShape& shape);
   LogTable(LogTable&&) noexcept = default;
   LogTable& operator=(LogTable&&) noexcept = default;
 
@@ -39,6 +47,7 @@ class LogTable {
   int columnWidth(int column) const { return widths_[std::size_t(column)]; }
   void setColumnWidth(int column, int width) { widths_[std::size_t(column)] = width; }
   const std::vector<int>& columnWidths() const { return widths_; }
+  LogShape shape() const { return {rowCount_, widths_}; }
 
   QString cell(int column, int row) const;
   QByteArrayView cellUtf8(int column, int row) const;
