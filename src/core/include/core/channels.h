@@ -85,123 +85,231 @@ inline constexpr std::array<RangeItem, 4> kTemperatureRanges = {{
 }};
 
 // Everything the program names per channel. Texts are the program's own:
-// objectNames, hints, stored value names and captions. An empty text means the
-// channel has no such thing (a thermometer has no AC/DC label, a meter no name
-// label and no offset field).
+// objectNames, hints, stored value names and captions. A member left out of a
+// row is empty: the channel has no such thing (a thermometer has no AC/DC
+// label, a meter no name label and no offset field).
 struct ChannelInfo {
   ChannelId id;
   ChannelKind kind;
 
   // The measure panel's widgets.
-  QStringView gauge;       // meter or thermometer
-  QStringView readout;     // the numeric read-out
-  QStringView enableBox;   // the "Enable" check box
-  QStringView acDcLabel;   // the AC/DC label on a meter's face
-  QStringView nameLabel;   // the label above a thermometer that shows its name
-  QStringView gaugeHint;
-  QStringView readoutHint;
-  QStringView enableHint;  // empty: the box has no hint
+  QStringView gauge = {};       // meter or thermometer
+  QStringView readout = {};     // the numeric read-out
+  QStringView enableBox = {};   // the "Enable" check box
+  QStringView acDcLabel = {};   // the AC/DC label on a meter's face
+  QStringView nameLabel = {};   // the label above a thermometer that shows its name
+  QStringView gaugeHint = {};
+  QStringView readoutHint = {};
+  QStringView enableHint = {};  // empty: the box has no hint
   ScaleSpan initialScale;
 
   // The measurement settings dialog's controls.
-  QStringView rangeGroup;   // the range choice; its initial caption is renameEntry + " range"
-  QStringView renameEntry;  // the instrument's initial entry in the rename list
-  QStringView acDcBox;
+  QStringView rangeGroup = {};   // the range choice; its initial caption is renameEntry + " range"
+  QStringView renameEntry = {};  // the instrument's initial entry in the rename list
+  QStringView acDcBox = {};
   std::span<const RangeItem> ranges;
 
   // The Input/Output panel's offset field of a thermometer, and how many
   // characters the user may type into it (0: no limit).
-  QStringView offsetField;
-  int offsetTypingLimit;
+  QStringView offsetField = {};
+  int offsetTypingLimit = 0;
 
   // Stored values: the enable flag and the offset under the root key, the range
   // and AC/DC flag under the settings key, the name under the names key.
-  QStringView enableValue;
-  QStringView offsetValue;
-  QStringView rangeValue;
-  QStringView acDcValue;
-  QStringView nameValue;
+  QStringView enableValue = {};
+  QStringView offsetValue = {};
+  QStringView rangeValue = {};
+  QStringView acDcValue = {};
+  QStringView nameValue = {};
   // The instrument's caption at start and its first-run stored name.
-  QStringView defaultName;
+  QStringView defaultName = {};
 
   // The header of the channel's column in the measurement log.
-  QStringView logHeader;
+  QStringView logHeader = {};
 };
 
 inline constexpr std::array<ChannelInfo, kChannelCount> kChannels = {{
-    {ChannelId::Volt1, ChannelKind::Voltage,
-     u"Volt1", u"DigVmeter1", u"EnVolt1", u"V1AcDc", {},
-     u"Displays analog value for  voltage", u"Displays digital value for solar voltage",
-     u"Enables or disables Solar voltage measurement", {0, 100},
-     u"V1Range", u"Voltage 1", u"AcDcV1", kVoltageRanges,
-     {}, 0,
-     u"Volt 1 enable", {}, u"Volt 1 range", u"Volt 1 AC/DC", u"Volt 1 name", u"Voltage 1",
-     u"Solar Voltage"},
-    {ChannelId::Volt2, ChannelKind::Voltage,
-     u"Volt2", u"DigVmeter2", u"EnVolt2", u"V2AcDc", {},
-     u"Displays analog value for  voltage", u"Displays digital value for battery voltage",
-     u"Enables or disables Battery voltage measurement", {0, 100},
-     u"V2Range", u"Voltage 2", u"AcDcV2", kVoltageRanges,
-     {}, 0,
-     u"Volt 2 enable", {}, u"Volt 2 range", u"Volt 2 AC/DC", u"Volt 2 name", u"Voltage 2",
-     u"Battery voltage"},
-    {ChannelId::Volt3, ChannelKind::Voltage,
-     u"Volt3", u"DigVmeter3", u"EnVolt3", u"V3AcDc", {},
-     u"Displays analog value for  voltage", u"Displays digital value for load voltage",
-     u"Enables or disables Load voltage measurement", {0, 100},
-     u"V3Range", u"Voltage 3", u"AcDcV3", kVoltageRanges,
-     {}, 0,
-     u"Volt 3 enable", {}, u"Volt 3 range", u"Volt 3 AC/DC", u"Volt 3 name", u"Voltage 3",
-     u"Load voltage"},
-    {ChannelId::Ampere1, ChannelKind::Current,
-     u"Ameter1", u"DIgAmeter1", u"EnAmp1", u"A1AcDc", {},
-     u"Displays analog value for  amperage", u"Displays digital value for solar amperage",
-     u"Enables or disables Solar amperage measurement", {0, 100},
-     u"A1Range", u"Amperage 1", u"AcDcA1", kCurrentRanges,
-     {}, 0,
-     u"Ampere 1 enable", {}, u"Ampere 1 range", u"Ampere 1 AC/DC", u"Ampere 1 name", u"Ampere 1",
-     u"Solar amp"},
-    {ChannelId::Ampere2, ChannelKind::Current,
-     u"Ameter2", u"DIgAmeter2", u"EnAmp2", u"A2AcDc", {},
-     u"Displays analog value for  amperage", u"Displays digital value for regulator amperage",
-     u"Enables or disables regulator amperage measurement", {0, 100},
-     u"A2Range", u"Amperage 2", u"AcDcA2", kCurrentRanges,
-     {}, 0,
-     u"Ampere 2 enable", {}, u"Ampere 2 range", u"Ampere 2 AC/DC", u"Ampere 2 name", u"Ampere 2",
-     u"Reg amp"},
+    {.id = ChannelId::Volt1,
+     .kind = ChannelKind::Voltage,
+     .gauge = u"Volt1",
+     .readout = u"DigVmeter1",
+     .enableBox = u"EnVolt1",
+     .acDcLabel = u"V1AcDc",
+     .gaugeHint = u"Displays analog value for  voltage",
+     .readoutHint = u"Displays digital value for solar voltage",
+     .enableHint = u"Enables or disables Solar voltage measurement",
+     .initialScale = {0, 100},
+     .rangeGroup = u"V1Range",
+     .renameEntry = u"Voltage 1",
+     .acDcBox = u"AcDcV1",
+     .ranges = kVoltageRanges,
+     .enableValue = u"Volt 1 enable",
+     .rangeValue = u"Volt 1 range",
+     .acDcValue = u"Volt 1 AC/DC",
+     .nameValue = u"Volt 1 name",
+     .defaultName = u"Voltage 1",
+     .logHeader = u"Solar Voltage"},
+    {.id = ChannelId::Volt2,
+     .kind = ChannelKind::Voltage,
+     .gauge = u"Volt2",
+     .readout = u"DigVmeter2",
+     .enableBox = u"EnVolt2",
+     .acDcLabel = u"V2AcDc",
+     .gaugeHint = u"Displays analog value for  voltage",
+     .readoutHint = u"Displays digital value for battery voltage",
+     .enableHint = u"Enables or disables Battery voltage measurement",
+     .initialScale = {0, 100},
+     .rangeGroup = u"V2Range",
+     .renameEntry = u"Voltage 2",
+     .acDcBox = u"AcDcV2",
+     .ranges = kVoltageRanges,
+     .enableValue = u"Volt 2 enable",
+     .rangeValue = u"Volt 2 range",
+     .acDcValue = u"Volt 2 AC/DC",
+     .nameValue = u"Volt 2 name",
+     .defaultName = u"Voltage 2",
+     .logHeader = u"Battery voltage"},
+    {.id = ChannelId::Volt3,
+     .kind = ChannelKind::Voltage,
+     .gauge = u"Volt3",
+     .readout = u"DigVmeter3",
+     .enableBox = u"EnVolt3",
+     .acDcLabel = u"V3AcDc",
+     .gaugeHint = u"Displays analog value for  voltage",
+     .readoutHint = u"Displays digital value for load voltage",
+     .enableHint = u"Enables or disables Load voltage measurement",
+     .initialScale = {0, 100},
+     .rangeGroup = u"V3Range",
+     .renameEntry = u"Voltage 3",
+     .acDcBox = u"AcDcV3",
+     .ranges = kVoltageRanges,
+     .enableValue = u"Volt 3 enable",
+     .rangeValue = u"Volt 3 range",
+     .acDcValue = u"Volt 3 AC/DC",
+     .nameValue = u"Volt 3 name",
+     .defaultName = u"Voltage 3",
+     .logHeader = u"Load voltage"},
+    {.id = ChannelId::Ampere1,
+     .kind = ChannelKind::Current,
+     .gauge = u"Ameter1",
+     .readout = u"DIgAmeter1",
+     .enableBox = u"EnAmp1",
+     .acDcLabel = u"A1AcDc",
+     .gaugeHint = u"Displays analog value for  amperage",
+     .readoutHint = u"Displays digital value for solar amperage",
+     .enableHint = u"Enables or disables Solar amperage measurement",
+     .initialScale = {0, 100},
+     .rangeGroup = u"A1Range",
+     .renameEntry = u"Amperage 1",
+     .acDcBox = u"AcDcA1",
+     .ranges = kCurrentRanges,
+     .enableValue = u"Ampere 1 enable",
+     .rangeValue = u"Ampere 1 range",
+     .acDcValue = u"Ampere 1 AC/DC",
+     .nameValue = u"Ampere 1 name",
+     .defaultName = u"Ampere 1",
+     .logHeader = u"Solar amp"},
+    {.id = ChannelId::Ampere2,
+     .kind = ChannelKind::Current,
+     .gauge = u"Ameter2",
+     .readout = u"DIgAmeter2",
+     .enableBox = u"EnAmp2",
+     .acDcLabel = u"A2AcDc",
+     .gaugeHint = u"Displays analog value for  amperage",
+     .readoutHint = u"Displays digital value for regulator amperage",
+     .enableHint = u"Enables or disables regulator amperage measurement",
+     .initialScale = {0, 100},
+     .rangeGroup = u"A2Range",
+     .renameEntry = u"Amperage 2",
+     .acDcBox = u"AcDcA2",
+     .ranges = kCurrentRanges,
+     .enableValue = u"Ampere 2 enable",
+     .rangeValue = u"Ampere 2 range",
+     .acDcValue = u"Ampere 2 AC/DC",
+     .nameValue = u"Ampere 2 name",
+     .defaultName = u"Ampere 2",
+     .logHeader = u"Reg amp"},
     // The battery current is the one signed scale; its Enable box has no hint.
-    {ChannelId::Ampere3, ChannelKind::Current,
-     u"Ameter3", u"DIgAmeter3", u"EnAmp3", u"A3AcDc", {},
-     u"Displays analog value for  amperage", u"Displays digital value for battery amperage",
-     {}, {-100, 100},
-     u"A3Range", u"Amperage 3", u"AcDcA3", kSignedCurrentRanges,
-     {}, 0,
-     u"Ampere 3 enable", {}, u"Ampere 3 range", u"Ampere 3 AC/DC", u"Ampere 3 name", u"Ampere 3",
-     u"Battery amp"},
-    {ChannelId::Ampere4, ChannelKind::Current,
-     u"Ameter4", u"DIgAmeter4", u"EnAmp4", u"A4AcDc", {},
-     u"Displays analog value for  amperage", u"Displays digital value for load amperage",
-     u"Enables or disables Load amperage measurement", {0, 100},
-     u"A4Range", u"Amperage 4", u"AcDcA4", kCurrentRanges,
-     {}, 0,
-     u"Ampere 4 enable", {}, u"Ampere 4 range", u"Ampere 4 AC/DC", u"Ampere 4 name", u"Ampere 4",
-     u"Load amp"},
-    {ChannelId::Temp1, ChannelKind::Temperature,
-     u"Thermo1", u"DigTemp1", u"EnTemp1", {}, u"Label1",
-     u"Displays analog value for temperature 1", u"Displays digital value for temperature 1",
-     u"Enables or disables temperature 1 measurement", {-20, 100},
-     u"Temp1Range", u"Temp 1", {}, kTemperatureRanges,
-     u"Tmp1", 4,
-     u"Temperature 1 enable", u"Tmp1", u"Temp 1 range", {}, u"Temperature 1 name", u"Temp 1",
-     u"Temperature 1"},
-    {ChannelId::Temp2, ChannelKind::Temperature,
-     u"Thermo2", u"Digtemp2", u"EnTemp2", {}, u"Label2",
-     u"Displays analog value for temperature 2", u"Displays digital value for temperature 2",
-     u"Enables or disables temperature 2 measurement", {-20, 100},
-     u"Temp2Range", u"Temp 2", {}, kTemperatureRanges,
-     u"Tmp2", 0,
-     u"Temperature 2 enable", u"Tmp2", u"Temp 2 range", {}, u"Temperature 2 name", u"Temp 2",
-     u"Temperature 2"},
+    {.id = ChannelId::Ampere3,
+     .kind = ChannelKind::Current,
+     .gauge = u"Ameter3",
+     .readout = u"DIgAmeter3",
+     .enableBox = u"EnAmp3",
+     .acDcLabel = u"A3AcDc",
+     .gaugeHint = u"Displays analog value for  amperage",
+     .readoutHint = u"Displays digital value for battery amperage",
+     .initialScale = {-100, 100},
+     .rangeGroup = u"A3Range",
+     .renameEntry = u"Amperage 3",
+     .acDcBox = u"AcDcA3",
+     .ranges = kSignedCurrentRanges,
+     .enableValue = u"Ampere 3 enable",
+     .rangeValue = u"Ampere 3 range",
+     .acDcValue = u"Ampere 3 AC/DC",
+     .nameValue = u"Ampere 3 name",
+     .defaultName = u"Ampere 3",
+     .logHeader = u"Battery amp"},
+    {.id = ChannelId::Ampere4,
+     .kind = ChannelKind::Current,
+     .gauge = u"Ameter4",
+     .readout = u"DIgAmeter4",
+     .enableBox = u"EnAmp4",
+     .acDcLabel = u"A4AcDc",
+     .gaugeHint = u"Displays analog value for  amperage",
+     .readoutHint = u"Displays digital value for load amperage",
+     .enableHint = u"Enables or disables Load amperage measurement",
+     .initialScale = {0, 100},
+     .rangeGroup = u"A4Range",
+     .renameEntry = u"Amperage 4",
+     .acDcBox = u"AcDcA4",
+     .ranges = kCurrentRanges,
+     .enableValue = u"Ampere 4 enable",
+     .rangeValue = u"Ampere 4 range",
+     .acDcValue = u"Ampere 4 AC/DC",
+     .nameValue = u"Ampere 4 name",
+     .defaultName = u"Ampere 4",
+     .logHeader = u"Load amp"},
+    {.id = ChannelId::Temp1,
+     .kind = ChannelKind::Temperature,
+     .gauge = u"Thermo1",
+     .readout = u"DigTemp1",
+     .enableBox = u"EnTemp1",
+     .nameLabel = u"Label1",
+     .gaugeHint = u"Displays analog value for temperature 1",
+     .readoutHint = u"Displays digital value for temperature 1",
+     .enableHint = u"Enables or disables temperature 1 measurement",
+     .initialScale = {-20, 100},
+     .rangeGroup = u"Temp1Range",
+     .renameEntry = u"Temp 1",
+     .ranges = kTemperatureRanges,
+     .offsetField = u"Tmp1",
+     .offsetTypingLimit = 4,
+     .enableValue = u"Temperature 1 enable",
+     .offsetValue = u"Tmp1",
+     .rangeValue = u"Temp 1 range",
+     .nameValue = u"Temperature 1 name",
+     .defaultName = u"Temp 1",
+     .logHeader = u"Temperature 1"},
+    {.id = ChannelId::Temp2,
+     .kind = ChannelKind::Temperature,
+     .gauge = u"Thermo2",
+     .readout = u"Digtemp2",
+     .enableBox = u"EnTemp2",
+     .nameLabel = u"Label2",
+     .gaugeHint = u"Displays analog value for temperature 2",
+     .readoutHint = u"Displays digital value for temperature 2",
+     .enableHint = u"Enables or disables temperature 2 measurement",
+     .initialScale = {-20, 100},
+     .rangeGroup = u"Temp2Range",
+     .renameEntry = u"Temp 2",
+     .ranges = kTemperatureRanges,
+     .offsetField = u"Tmp2",
+     .enableValue = u"Temperature 2 enable",
+     .offsetValue = u"Tmp2",
+     .rangeValue = u"Temp 2 range",
+     .nameValue = u"Temperature 2 name",
+     .defaultName = u"Temp 2",
+     .logHeader = u"Temperature 2"},
 }};
 
 constexpr const ChannelInfo& Channel(ChannelId channel) { return kChannels[IndexOf(channel)]; }
