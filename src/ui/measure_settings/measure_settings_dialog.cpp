@@ -21,15 +21,27 @@ namespace {
 // right corner of the group (voltage and current channels only).
 constexpr QSize kRangeSize(169, 177);
 constexpr ChannelMap<QPoint> kRangeGroupAt = {{{
-    {24, 221}, {232, 221}, {440, 221},               // V1Range, V2Range, V3Range
-    {24, 420}, {232, 420}, {440, 420}, {648, 420},  // A1Range … A4Range
-    {648, 24}, {648, 221},                          // Temp1Range, Temp2Range
+    {24, 221},   // V1Range
+    {232, 221},  // V2Range
+    {440, 221},  // V3Range
+    {24, 420},   // A1Range
+    {232, 420},  // A2Range
+    {440, 420},  // A3Range
+    {648, 420},  // A4Range
+    {648, 24},   // Temp1Range
+    {648, 221},  // Temp2Range
 }}};
 constexpr QSize kAcDcSize(41, 20);
 constexpr ChannelMap<QPoint> kAcDcBoxAt = {{{
-    {144, 360}, {352, 360}, {560, 360},              // AcDcV1, AcDcV2, AcDcV3
-    {144, 552}, {352, 552}, {560, 552}, {768, 552},  // AcDcA1 … AcDcA4
-    {}, {},
+    {144, 360},  // AcDcV1
+    {352, 360},  // AcDcV2
+    {560, 360},  // AcDcV3
+    {144, 552},  // AcDcA1
+    {352, 552},  // AcDcA2
+    {560, 552},  // AcDcA3
+    {768, 552},  // AcDcA4
+    {},          // thermometers have no AC/DC flag
+    {},
 }}};
 
 constexpr QSize kClientSize(837, 646);
