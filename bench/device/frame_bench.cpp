@@ -47,8 +47,8 @@ void BM_ComputeFrame(benchmark::State& state) {
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   std::size_t next = 0;
   for (auto _ : state) {
-    auto result = orvex::ComputeFrame(frames[next], channels.enabledFlags(),
-                                      channels.offsetTexts(), 1, QLocale());
+    auto result = orvex::ComputeFrame(frames[next], channels.enabledFlags(), channels.offsetTexts(),
+                                      1, QLocale());
     benchmark::DoNotOptimize(result);
     next = (next + 1) % frames.size();
   }

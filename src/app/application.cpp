@@ -2,17 +2,17 @@
 
 #include "core/guard.h"
 #include "device/device_session.h"
-#include "ui/log/log_actions.h"
 #include "log/measurement_log.h"
-#include "ui/log/standard_log_dialogs.h"
 #include "log/xlsx_log_exporter.h"
-#include "ui/setup/port_setup_dialog.h"
-#include "ui/setup/setup_window.h"
 #include "settings/settings_store.h"
+#include "ui/log/log_actions.h"
+#include "ui/log/standard_log_dialogs.h"
 #include "ui/main/about_window.h"
 #include "ui/main/main_window.h"
 #include "ui/main/measure_panel.h"
 #include "ui/measure_settings/measure_settings_dialog.h"
+#include "ui/setup/port_setup_dialog.h"
+#include "ui/setup/setup_window.h"
 #include "ui/widgets/message_box_prompts.h"
 #include "ui/widgets/window_helpers.h"
 
@@ -134,8 +134,8 @@ void Application::CreateLogActions(Prompts& prompts, LogDialogs* dialogs, LogExp
   LogActions* actions = logActions_.get();
   const Toolbar& toolbar = main_->toolbar();
   const std::pair<QToolButton*, void (LogActions::*)()> buttons[] = {
-      {toolbar.open, &LogActions::OpenClick},         {toolbar.saveAs, &LogActions::SaveAsClick},
-      {toolbar.save, &LogActions::SaveClick},         {toolbar.exportLog, &LogActions::ExportClick},
+      {toolbar.open, &LogActions::OpenClick},   {toolbar.saveAs, &LogActions::SaveAsClick},
+      {toolbar.save, &LogActions::SaveClick},   {toolbar.exportLog, &LogActions::ExportClick},
       {toolbar.print, &LogActions::PrintClick},
   };
   for (const auto& [button, handler] : buttons) {

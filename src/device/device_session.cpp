@@ -31,11 +31,7 @@ QString LinkStateCaption(LinkState state) {
 
 DeviceSession::DeviceSession(SettingsStore& store, Prompts& prompts,
                              const ChannelSettings& channels, quint16 port, QObject* parent)
-    : QObject(parent),
-      store_(store),
-      prompts_(prompts),
-      channels_(channels),
-      wifi_(prompts, port) {
+    : QObject(parent), store_(store), prompts_(prompts), channels_(channels), wifi_(prompts, port) {
   wifi_.setObjectName(QStringLiteral("wifi"));
   measureTimer_.setObjectName(QStringLiteral("MeasureTimer"));
   measureTimer_.setInterval(1000);

@@ -1,7 +1,7 @@
 #include "log/excel_com_exporter.h"
 
-#include "log/column_letters.h"
 #include "core/error.h"
+#include "log/column_letters.h"
 #include "log/log_table.h"
 
 #include <QAxObject>

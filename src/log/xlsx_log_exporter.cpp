@@ -1,7 +1,7 @@
 #include "log/xlsx_log_exporter.h"
 
-#include "log/column_letters.h"
 #include "core/error.h"
+#include "log/column_letters.h"
 #include "log/log_table.h"
 #include "log/log_writer.h"
 #include "workbook_check.h"

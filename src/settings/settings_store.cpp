@@ -55,7 +55,8 @@ bool SettingsStore::RunFirstRunStep() {
     WriteSetting(SettingsKey, channel.rangeValue.toString(), NoChoiceText);
   }
   for (const ChannelInfo& channel : kChannels) {
-    if (HasAcDcFlag(channel.id)) WriteSetting(SettingsKey, channel.acDcValue.toString(), DcFlagText);
+    if (HasAcDcFlag(channel.id))
+      WriteSetting(SettingsKey, channel.acDcValue.toString(), DcFlagText);
   }
 
   for (const ChannelInfo& channel : kChannels) {

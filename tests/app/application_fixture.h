@@ -1,13 +1,13 @@
 #pragma once
 
 #include "app/application.h"
-#include "ui/log/fake_log_dialogs.h"
 #include "log/xlsx_log_exporter.h"
-#include "ui/setup/port_setup_dialog.h"
 #include "settings/ini_settings_backend.h"
 #include "settings/settings_store.h"
 #include "support/fake_prompts.h"
+#include "ui/log/fake_log_dialogs.h"
 #include "ui/main/main_window.h"
+#include "ui/setup/port_setup_dialog.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
@@ -40,8 +40,7 @@ class ApplicationTest : public ::testing::Test {
 
   std::unique_ptr<SettingsStore> MakeStore() {
     return std::make_unique<SettingsStore>(
-        std::make_unique<IniSettingsBackend>(dir_.filePath(QStringLiteral("orvex.ini"))),
-        prompts_);
+        std::make_unique<IniSettingsBackend>(dir_.filePath(QStringLiteral("orvex.ini"))), prompts_);
   }
   void Store(const QString& key, const QString& name, const QString& text) {
     MakeStore()->WriteSetting(key, name, text);

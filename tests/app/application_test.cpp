@@ -2,13 +2,13 @@
 
 #include "log/log_table.h"
 #include "log/measurement_log.h"
-#include "ui/setup/setup_window.h"
 #include "settings/settings_keys.h"
 #include "support/test_printers.h"
 #include "ui/main/about_window.h"
 #include "ui/main/main_window.h"
 #include "ui/main/measure_panel.h"
 #include "ui/measure_settings/measure_settings_dialog.h"
+#include "ui/setup/setup_window.h"
 #include "ui/widgets/analog_meter.h"
 
 #include <QCheckBox>

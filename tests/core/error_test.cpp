@@ -22,8 +22,8 @@ TEST(ErrorBoxText, AppendsFullStopOnlyAfterCharactersSortingAfterIt) {
       {"File does not exist.", "File does not exist."},
       {"Asynchronous socket error 10054", "Asynchronous socket error 10054."},
       {"Unable to open com port (Error: 2)", "Unable to open com port (Error: 2)"},  // ')' < '.'
-      {"ends in a dash -", "ends in a dash -"},                                     // '-' < '.'
-      {"ends in a slash /", "ends in a slash /."},                                  // '/' > '.'
+      {"ends in a dash -", "ends in a dash -"},                                      // '-' < '.'
+      {"ends in a slash /", "ends in a slash /."},                                   // '/' > '.'
       {"Failed to join network !", "Failed to join network !"},
       {"", ""},
   };

@@ -270,7 +270,8 @@ ChannelMap<QString> Offsets(const QString& temp1, const QString& temp2) {
 
 TEST(ComputeFrameTest, AllZeroFrameWithEveryChannelEnabled) {
   const std::array<std::uint8_t, kFrameSize> zero{};
-  const FrameReadings result = ComputeFrame(zero, AllEnabled(), Offsets("0", "0"), 1, CommaLocale());
+  const FrameReadings result =
+      ComputeFrame(zero, AllEnabled(), Offsets("0", "0"), 1, CommaLocale());
   EXPECT_TRUE(result.complete);
   EXPECT_EQ(result.parity, 1);
   for (ChannelId channel : kAllChannels) {
@@ -334,7 +335,8 @@ TEST(ComputeFrameTest, VoltagesFollowEverySecondFrameFromTheFirst) {
   const auto bytes = FrameOf({2048, 2048, 2048, 0, 0, 0, 0, 0, 0});
   int parity = 0;  // as when the session is created
   for (int frame = 1; frame <= 6; ++frame) {
-    const FrameReadings result = ComputeFrame(bytes, AllEnabled(), Offsets("0", "0"), parity, CommaLocale());
+    const FrameReadings result =
+        ComputeFrame(bytes, AllEnabled(), Offsets("0", "0"), parity, CommaLocale());
     EXPECT_EQ(result.readings[ChannelId::Volt1].has_value(), frame % 2 == 0) << "frame " << frame;
     EXPECT_TRUE(result.readings[ChannelId::Ampere1].has_value()) << "frame " << frame;
     ASSERT_TRUE(result.complete);
@@ -359,9 +361,9 @@ class StoppedFrameTest : public ::testing::TestWithParam<StoppedFrame> {};
 TEST_P(StoppedFrameTest, KeepsTheReadingsBeforeTheFailingChannel) {
   const StoppedFrame& row = GetParam();
   const auto bytes = FrameOf({1000, 1000, 1000, 1000, 1000, 1000, 1000, 400, 400});
-  const FrameReadings result =
-      ComputeFrame(bytes, AllEnabled(), Offsets(QString::fromUtf16(row.temp1), QString::fromUtf16(row.temp2)), 1,
-                   CommaLocale());
+  const FrameReadings result = ComputeFrame(
+      bytes, AllEnabled(), Offsets(QString::fromUtf16(row.temp1), QString::fromUtf16(row.temp2)), 1,
+      CommaLocale());
   EXPECT_FALSE(result.complete);
   EXPECT_EQ(result.error, QString::fromUtf16(row.error));
   for (ChannelId channel : kAllChannels) {
@@ -372,15 +374,14 @@ TEST_P(StoppedFrameTest, KeepsTheReadingsBeforeTheFailingChannel) {
 
 INSTANTIATE_TEST_SUITE_P(
     , StoppedFrameTest,
-    ::testing::Values(
-        StoppedFrame{"Temp1FullStopInACommaLocale", u"1.5", u"0", ChannelId::Temp1,
-                     u"'1.5' is not a valid floating point value"},
-        StoppedFrame{"Temp1Empty", u"", u"0", ChannelId::Temp1,
-                     u"'' is not a valid floating point value"},
-        StoppedFrame{"Temp2Only", u"0", u"x", ChannelId::Temp2,
-                     u"'x' is not a valid floating point value"},
-        StoppedFrame{"Temp2BeyondSinglePrecision", u"0", u"1E39", ChannelId::Temp2,
-                     u"Floating point overflow"}),
+    ::testing::Values(StoppedFrame{"Temp1FullStopInACommaLocale", u"1.5", u"0", ChannelId::Temp1,
+                                   u"'1.5' is not a valid floating point value"},
+                      StoppedFrame{"Temp1Empty", u"", u"0", ChannelId::Temp1,
+                                   u"'' is not a valid floating point value"},
+                      StoppedFrame{"Temp2Only", u"0", u"x", ChannelId::Temp2,
+                                   u"'x' is not a valid floating point value"},
+                      StoppedFrame{"Temp2BeyondSinglePrecision", u"0", u"1E39", ChannelId::Temp2,
+                                   u"Floating point overflow"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------

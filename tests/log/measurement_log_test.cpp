@@ -1,8 +1,8 @@
 #include "log/measurement_log.h"
 
 #include "log/log_table.h"
-#include "log/tick_texts.h"
 #include "log/tick_rows.h"
+#include "log/tick_texts.h"
 #include "support/test_printers.h"
 
 #include <QAbstractItemModelTester>

@@ -99,8 +99,7 @@ QWidget* MakePicker(QWidget* parent, QDateTimeEdit* edit, const QString& name) {
 
 }  // namespace
 
-IoPanel::IoPanel(SettingsStore& store, Prompts& prompts, ChannelSettings& channels,
-                 QWidget* parent)
+IoPanel::IoPanel(SettingsStore& store, Prompts& prompts, ChannelSettings& channels, QWidget* parent)
     : QWidget(parent), store_(store), prompts_(prompts), channels_(channels) {
   setObjectName(QStringLiteral("Dinout"));
 
@@ -119,9 +118,9 @@ IoPanel::IoPanel(SettingsStore& store, Prompts& prompts, ChannelSettings& channe
 QWidget* IoPanel::BuildInputPanel(int n) {
   const QString number = QString::number(n);
   QFrame* panel = MakeSilverPanel(this, QStringLiteral("Panel") + QString::number(n + 1));
-  const ShapeRow row =
-      MakeShapeRow(panel, QStringLiteral("Din") + number + QLatin1Char('1'), QStringLiteral("Din") + number,
-                   QStringLiteral("Dig%1In").arg(n), QStringLiteral("Digital input ") + number);
+  const ShapeRow row = MakeShapeRow(
+      panel, QStringLiteral("Din") + number + QLatin1Char('1'), QStringLiteral("Din") + number,
+      QStringLiteral("Dig%1In").arg(n), QStringLiteral("Digital input ") + number);
   SetHint(row.label, QStringLiteral("Enable or disable digital input ") + number);
   SetHint(row.box, QStringLiteral("Digital input %1 if checked output is active").arg(n));
   row.box->setAccessibleName(row.label->text());
@@ -141,9 +140,9 @@ QWidget* IoPanel::BuildInputPanel(int n) {
 QWidget* IoPanel::BuildOutputPanel(int n) {
   const QString number = QString::number(n);
   QFrame* panel = MakeSilverPanel(this, QStringLiteral("Panel") + QString::number(n + 4));
-  const ShapeRow row =
-      MakeShapeRow(panel, QStringLiteral("Dout") + number + QLatin1Char('1'), QStringLiteral("Dout") + number,
-                   QStringLiteral("Dig%1Out").arg(n), QStringLiteral("Digital output ") + number);
+  const ShapeRow row = MakeShapeRow(
+      panel, QStringLiteral("Dout") + number + QLatin1Char('1'), QStringLiteral("Dout") + number,
+      QStringLiteral("Dig%1Out").arg(n), QStringLiteral("Digital output ") + number);
   SetHint(row.label, QStringLiteral("Enable or disable digital output ") + number);
   row.box->setAccessibleName(row.label->text());
   PaintShape(row.shape, kOffColor);
@@ -226,8 +225,7 @@ QWidget* IoPanel::BuildSettingsPanel() {
   QPushButton* renInputs = button(QStringLiteral("RenInputs"), QStringLiteral("Rename"));
   renInputs->setAccessibleName(QStringLiteral("Rename input"));
   QLabel* label4 = blueLabel(QStringLiteral("Label4"), QStringLiteral("Rename outputs"));
-  renameOutputs_ =
-      renameBox(QStringLiteral("RenameOutputs"), QStringLiteral("Digital output "), 5);
+  renameOutputs_ = renameBox(QStringLiteral("RenameOutputs"), QStringLiteral("Digital output "), 5);
   renameOutputs_->setAccessibleName(label4->text());
   QPushButton* renOutputs = button(QStringLiteral("RenOutputs"), QStringLiteral("Rename"));
   renOutputs->setAccessibleName(QStringLiteral("Rename output"));
@@ -284,10 +282,11 @@ QWidget* IoPanel::BuildSettingsPanel() {
   grid->addWidget(button4, 1, 9);
   grid->setColumnStretch(8, 1);
   // Hidden service fields keep their place so the panel does not jump.
-  for (QWidget* hidden : {static_cast<QWidget*>(pass_), static_cast<QWidget*>(passCaption_),
-                          static_cast<QWidget*>(offsets_[kTemp1]), static_cast<QWidget*>(offsetCaptions_[kTemp1]),
-                          static_cast<QWidget*>(offsets_[kTemp2]), static_cast<QWidget*>(offsetCaptions_[kTemp2]),
-                          static_cast<QWidget*>(button3_)}) {
+  for (QWidget* hidden :
+       {static_cast<QWidget*>(pass_), static_cast<QWidget*>(passCaption_),
+        static_cast<QWidget*>(offsets_[kTemp1]), static_cast<QWidget*>(offsetCaptions_[kTemp1]),
+        static_cast<QWidget*>(offsets_[kTemp2]), static_cast<QWidget*>(offsetCaptions_[kTemp2]),
+        static_cast<QWidget*>(button3_)}) {
     QSizePolicy policy = hidden->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     hidden->setSizePolicy(policy);
@@ -321,7 +320,6 @@ void IoPanel::SetServiceFieldsVisible(bool visible) {
   }
   button3_->setVisible(visible);
 }
-
 
 void IoPanel::DinClick(int n) {
   const bool checked = inputBoxes_[n - 1]->isChecked();
@@ -414,7 +412,8 @@ void IoPanel::Button3Click() {
   passCaption_->hide();
   for (ChannelId channel : kAllChannels) {
     if (!HasOffset(channel)) continue;
-    store_.WriteSetting(RootKey, Channel(channel).offsetValue.toString(), offsets_[channel]->text());
+    store_.WriteSetting(RootKey, Channel(channel).offsetValue.toString(),
+                        offsets_[channel]->text());
   }
 }
 

@@ -2,18 +2,18 @@
 
 #include "core/guard.h"
 #include "device/output_command.h"
-#include "ui/main/io_panel.h"
-#include "logo.h"
-#include "ui/log/log_tab.h"
 #include "log/measurement_log.h"
 #include "log/tick_texts.h"
-#include "ui/main/measure_panel.h"
+#include "logo.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
+#include "ui/log/log_tab.h"
+#include "ui/main/io_panel.h"
+#include "ui/main/measure_panel.h"
 #include "ui/main/timing_spin_edit.h"
-#include "ui/widgets/window_helpers.h"
 #include "ui/widgets/analog_meter.h"
 #include "ui/widgets/led.h"
+#include "ui/widgets/window_helpers.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -123,15 +123,14 @@ QWidget* TMain::BuildToolbar() {
       {"Setup", "Set network via USB", "network-wireless", QStyle::SP_DriveNetIcon},
       {"SpeedButton7", "About ", "help-about", QStyle::SP_MessageBoxInformation},
   };
-  QToolButton** buttons[] = {&toolbar_.open,     &toolbar_.saveAs, &toolbar_.save,
-                             &toolbar_.print,    &toolbar_.exportLog, &toolbar_.setup,
+  QToolButton** buttons[] = {&toolbar_.open,        &toolbar_.saveAs,    &toolbar_.save,
+                             &toolbar_.print,       &toolbar_.exportLog, &toolbar_.setup,
                              &toolbar_.speedButton7};
   static_assert(std::size(buttons) == std::size(pictures));
   for (std::size_t i = 0; i < std::size(pictures); ++i) {
     const Picture& picture = pictures[i];
-    *buttons[i] = MakePictureButton(panel, QLatin1String(picture.name),
-                                    QLatin1String(picture.hint), QLatin1String(picture.theme),
-                                    picture.fallback);
+    *buttons[i] = MakePictureButton(panel, QLatin1String(picture.name), QLatin1String(picture.hint),
+                                    QLatin1String(picture.theme), picture.fallback);
     row->addWidget(*buttons[i]);
   }
 
@@ -232,9 +231,8 @@ void TMain::ApplyLogInterval() {
 }
 
 void TMain::SendCmdTimerTimer() {
-  session_.wifi().SendText(OutputCommand(io_->inputBox(1)->isChecked(),
-                                         io_->inputBox(2)->isChecked(),
-                                         io_->inputBox(3)->isChecked()));
+  session_.wifi().SendText(OutputCommand(
+      io_->inputBox(1)->isChecked(), io_->inputBox(2)->isChecked(), io_->inputBox(3)->isChecked()));
 }
 
 void TMain::MeasureTimerTimer() {

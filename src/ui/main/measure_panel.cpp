@@ -3,9 +3,9 @@
 #include "core/guard.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
-#include "ui/widgets/window_helpers.h"
 #include "ui/widgets/analog_meter.h"
 #include "ui/widgets/thermometer.h"
+#include "ui/widgets/window_helpers.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -31,8 +31,9 @@ QLineEdit* MakeReadout(QWidget* parent, const ChannelInfo& channel, int width) {
   auto* readout = new QLineEdit(parent);
   readout->setObjectName(channel.readout.toString());
   readout->setFont(PixelFont(QStringLiteral("Tahoma"), 24));
-  readout->setStyleSheet(QStringLiteral("QLineEdit { color: #00ff00; background: black; "
-                                        "border: 1px solid #404040; padding: 0 2px; }"));
+  readout->setStyleSheet(
+      QStringLiteral("QLineEdit { color: #00ff00; background: black; "
+                     "border: 1px solid #404040; padding: 0 2px; }"));
   readout->setFixedSize(width, 34);
   SetHint(readout, channel.readoutHint.toString());
   readout->setAccessibleName(channel.readoutHint.toString());
@@ -84,8 +85,7 @@ MeasurePanel::MeasurePanel(SettingsStore& store, Prompts& prompts, ChannelSettin
   const int rightColumn = columns[2];
   const int thermoGap = kMeterSize.width() - 2 * kThermometerSize.width();
   BuildThermometer(ChannelId::Temp1, {rightColumn, rows[1]});
-  BuildThermometer(ChannelId::Temp2,
-                   {rightColumn + kThermometerSize.width() + thermoGap, rows[1]});
+  BuildThermometer(ChannelId::Temp2, {rightColumn + kThermometerSize.width() + thermoGap, rows[1]});
 
   measureSettings_ = new QPushButton(QStringLiteral("Measure  Settings"), this);
   measureSettings_->setObjectName(QStringLiteral("MeasureSettings"));
@@ -94,8 +94,7 @@ MeasurePanel::MeasurePanel(SettingsStore& store, Prompts& prompts, ChannelSettin
   measureSettings_->setGeometry(rightColumn + (kMeterSize.width() - 384) / 2,
                                 rows[1] + kThermometerSize.height() + kGap, 384, 32);
 
-  setMinimumSize(rightColumn + kMeterSize.width() + kLeft,
-                 rows[2] + kMeterSize.height() + kGap);
+  setMinimumSize(rightColumn + kMeterSize.width() + kLeft, rows[2] + kMeterSize.height() + kGap);
   ShowIdleDisplay();
 }
 

@@ -1,17 +1,17 @@
 #include "ui/log/log_actions.h"
 
 #include "core/guard.h"
-#include "ui/log/fake_log_dialogs.h"
 #include "log/column_letters.h"
 #include "log/log_file.h"
 #include "log/log_writer.h"
 #include "log/measurement_log.h"
-#include "log/xlsx_log_exporter.h"
 #include "log/small_disk.h"
-#include "support/fake_prompts.h"
 #include "log/tick_rows.h"
-#include "support/test_printers.h"
+#include "log/xlsx_log_exporter.h"
 #include "log/zip_reader.h"
+#include "support/fake_prompts.h"
+#include "support/test_printers.h"
+#include "ui/log/fake_log_dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,10 +34,10 @@ namespace orvex {
 namespace {
 
 using namespace Qt::StringLiterals;
-using test::FirstColumn;
-using test::Row;
 using test::FakeLogDialogs;
 using test::FakePrompts;
+using test::FirstColumn;
+using test::Row;
 
 QByteArray ReadAll(const QString& fileName) {
   QFile file(fileName);

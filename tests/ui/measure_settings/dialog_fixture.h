@@ -9,9 +9,9 @@
 #include "support/fake_prompts.h"
 #include "support/recording_backend.h"
 #include "support/test_printers.h"
+#include "ui/main/measure_panel.h"
 #include "ui/measure_settings/measure_settings_dialog.h"
 #include "ui/measure_settings/radio_group.h"
-#include "ui/main/measure_panel.h"
 #include "ui/widgets/analog_meter.h"
 #include "ui/widgets/thermometer.h"
 
@@ -127,9 +127,7 @@ class DialogTest : public ::testing::Test {
   AnalogMeter& Meter(std::size_t i) const { return *panel_->meter(kAllChannels[i]); }
   ThermoMeter& Thermo(std::size_t i) const { return *panel_->thermometer(kAllChannels[7 + i]); }
   QLabel& AcDcLabel(std::size_t i) const { return *panel_->acDcLabel(kAllChannels[i]); }
-  QLabel& TemperatureLabel(std::size_t i) const {
-    return *panel_->nameLabel(kAllChannels[7 + i]);
-  }
+  QLabel& TemperatureLabel(std::size_t i) const { return *panel_->nameLabel(kAllChannels[7 + i]); }
 
   QTemporaryDir dir_;
   FakePrompts prompts_;

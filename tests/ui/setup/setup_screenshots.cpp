@@ -3,10 +3,10 @@
 // and port-dialog.png there. Run under a display (xvfb-run); the settings go to
 // a temporary file, the user's own stay untouched.
 #include "core/guard.h"
-#include "ui/setup/port_setup_dialog.h"
-#include "ui/setup/setup_window.h"
 #include "settings/ini_settings_backend.h"
 #include "settings/settings_store.h"
+#include "ui/setup/port_setup_dialog.h"
+#include "ui/setup/setup_window.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 
 #include "core/guard.h"
 #include "modal_answer.h"
-#include "pseudo_terminal.h"
 #include "provisioning/access_recording_backend.h"
+#include "pseudo_terminal.h"
 #include "settings/settings_keys.h"
 #include "support/fake_prompts.h"
 #include "support/test_printers.h"

@@ -93,11 +93,11 @@ struct ChannelInfo {
   ChannelKind kind;
 
   // The measure panel's widgets.
-  QStringView gauge = {};       // meter or thermometer
-  QStringView readout = {};     // the numeric read-out
-  QStringView enableBox = {};   // the "Enable" check box
-  QStringView acDcLabel = {};   // the AC/DC label on a meter's face
-  QStringView nameLabel = {};   // the label above a thermometer that shows its name
+  QStringView gauge = {};      // meter or thermometer
+  QStringView readout = {};    // the numeric read-out
+  QStringView enableBox = {};  // the "Enable" check box
+  QStringView acDcLabel = {};  // the AC/DC label on a meter's face
+  QStringView nameLabel = {};  // the label above a thermometer that shows its name
   QStringView gaugeHint = {};
   QStringView readoutHint = {};
   QStringView enableHint = {};  // empty: the box has no hint

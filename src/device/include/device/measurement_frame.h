@@ -19,8 +19,7 @@ namespace orvex {
 constexpr std::size_t kFrameSize = 18;
 
 // The raw value of each channel's field.
-ChannelMap<std::uint16_t> DecodeFrame(
-    std::span<const std::uint8_t, kFrameSize> bytes);
+ChannelMap<std::uint16_t> DecodeFrame(std::span<const std::uint8_t, kFrameSize> bytes);
 
 // One refreshed channel: value in the channel's unit (V, A or °C), the gauge
 // position (the value rounded half to even) and the read-out text.

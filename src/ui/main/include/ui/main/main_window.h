@@ -54,8 +54,8 @@ class TMain : public QMainWindow {
   static inline const QString kCaption = QStringLiteral("Orvex controller v2");
   static constexpr QSize kClientSize{1249, 837};
 
-  TMain(SettingsStore& store, Prompts& prompts, DeviceSession& session,
-        ChannelSettings& channels, MeasurementLog& log, QWidget* parent = nullptr);
+  TMain(SettingsStore& store, Prompts& prompts, DeviceSession& session, ChannelSettings& channels,
+        MeasurementLog& log, QWidget* parent = nullptr);
   ~TMain() override;
 
   const Toolbar& toolbar() const { return toolbar_; }
