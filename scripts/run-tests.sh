@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
-# Builds everything (warnings as errors), runs a bounded fuzz run of the .log
-# reader, then every test headless.
+# The test command: builds everything (warnings as errors), runs a fixed fuzz
+# run of the .log reader, then every test headless.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ORVEX_BUILD_DIR:-$root/build}"
 export ORVEX_BUILD_DIR="$build"
 "$root/scripts/build.sh" -DORVEX_WERROR=ON -DORVEX_BUILD_TESTS=ON
 
-# About 30 s of the .log reader's fuzzer (clang with sanitizers); its full
-# output stays in the build folder unless it finds something.
+# A fixed fuzz run of the .log reader (clang with sanitizers): the same inputs
+# every time, about 30 s on a two-core machine. Its full output stays in the
+# build folder unless it finds something.
+fuzz_runs=60000
+fuzz_seed=1
 fuzz_log="$build/fuzz-log-reader.txt"
-if ! "$root/scripts/fuzz-log-reader.sh" 30 >"$fuzz_log" 2>&1; then
+if ! "$root/scripts/fuzz-log-reader.sh" --runs "$fuzz_runs" --seed "$fuzz_seed" \
+  >"$fuzz_log" 2>&1; then
   cat "$fuzz_log"
-  echo "The .log reader's fuzzer failed; the input is in fuzz-artifacts/." >&2
+  echo "The .log reader's fuzzer failed (seed $fuzz_seed, $fuzz_runs runs);" \
+    "the input is in fuzz-artifacts/." >&2
   exit 1
 fi
-grep -E '^Done [0-9]+ runs' "$fuzz_log" | sed 's/^/fuzz: /'
+grep -E '^warning:|^#[0-9]+[[:space:]]+DONE|^Done [0-9]+ runs' "$fuzz_log" | sed 's/^/fuzz: /'
 
 # A C-library locale with a decimal comma, of the build's own, so that the tests
 # can check that number parsing does not follow the process locale.
