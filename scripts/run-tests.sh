@@ -31,3 +31,11 @@ export LOCPATH="$build/locale"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 ctest --output-on-failure -j2 --timeout 300
+
+# Every parameterised test prints its parameter readably: a byte dump would
+# hold addresses and so change the test's name from build to build.
+if ctest -N | grep -E -- '-byte object <'; then
+  echo "These tests' parameters have no printer (PrintTo) yet; their names change" \
+    "with every build." >&2
+  exit 1
+fi
