@@ -1,11 +1,34 @@
 #!/usr/bin/env bash
 # The test command: builds everything (warnings as errors), runs a fixed fuzz
 # run of the .log reader, then every test headless.
+#
+# Usage: scripts/run-tests.sh [--sanitize]
+#   --sanitize  builds the suite with AddressSanitizer and
+#               UndefinedBehaviorSanitizer into build-sanitize/ (or
+#               $ORVEX_SANITIZE_BUILD_DIR) and runs it there; any report fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${ORVEX_BUILD_DIR:-$root/build}"
-export ORVEX_BUILD_DIR="$build"
-"$root/scripts/build.sh" -DORVEX_WERROR=ON -DORVEX_BUILD_TESTS=ON
+
+sanitize=0
+case "${1:-}" in
+  "") ;;
+  --sanitize) sanitize=1 ;;
+  *)
+    sed -n 's/^# \{0,1\}//;5,8p' "${BASH_SOURCE[0]}" >&2
+    exit 2
+    ;;
+esac
+
+if [ "$sanitize" = 1 ]; then
+  build="${ORVEX_SANITIZE_BUILD_DIR:-$root/build-sanitize}"
+  export ORVEX_BUILD_DIR="$build"
+  "$root/scripts/build.sh" -DORVEX_WERROR=ON -DORVEX_BUILD_TESTS=ON -DORVEX_SANITIZE=ON \
+    -DORVEX_BUILD_BENCHMARKS=OFF
+else
+  build="${ORVEX_BUILD_DIR:-$root/build}"
+  export ORVEX_BUILD_DIR="$build"
+  "$root/scripts/build.sh" -DORVEX_WERROR=ON -DORVEX_BUILD_TESTS=ON
+fi
 
 # A fixed fuzz run of the .log reader (clang with sanitizers): the same inputs
 # every time, about 30 s on a two-core machine. Its full output stays in the
@@ -27,6 +50,13 @@ grep -E '^warning:|^#[0-9]+[[:space:]]+DONE|^Done [0-9]+ runs' "$fuzz_log" | sed
 mkdir -p "$build/locale"
 localedef -i de_DE -f UTF-8 "$build/locale/de_DE.UTF-8" 2>/dev/null || true
 export LOCPATH="$build/locale"
+
+if [ "$sanitize" = 1 ]; then
+  # A leak fails its test too; the suppressions name the one that is not ours.
+  export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1"
+  export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+fi
 
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
