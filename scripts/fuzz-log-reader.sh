@@ -34,27 +34,38 @@ cmake -S "$root" -B "$build" -G Ninja \
   -DORVEX_BUILD_FUZZERS=ON -DORVEX_BUILD_TESTS=OFF -DORVEX_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j2 --target log_reader_fuzz
 
-# A fresh copy of the corpus at a fixed path: the same command line every run.
-corpus="$build/fuzz-corpus"
-rm -rf "$corpus"
-mkdir -p "$corpus" "$root/fuzz-artifacts"
-cp "$root"/fuzz/corpus/* "$corpus"/
-
-# Two runs with the same seed and number of runs are the same run: libFuzzer
-# reads the corpus once (-reload=0; reading it again every second would let the
-# clock decide which inputs come in when), and address randomisation is off, so
-# that addresses the code under test might compare or hash are the same each
-# time. Switching it off for this one process needs no privileges, but a sandbox
-# may refuse it; then the run goes on with randomised addresses.
+# Two runs with the same seed and number of runs are the same run, wherever the
+# checkout lies and whoever starts it. libFuzzer reads the corpus once
+# (-reload=0: reading it again every second would let the clock decide which
+# inputs come in when). The fuzzer learns from the values the code under test
+# compares, and those can depend on where its buffers lie; so address
+# randomisation is off, and the fuzzer starts in the build folder with relative
+# paths and a fixed environment (a PATH for the sanitizers' symbolizer): the same
+# strings on the heap and the stack in every run. Switching randomisation off for this one process needs no
+# privileges, but a sandbox may refuse it; then the run goes on, only not
+# exactly repeatable.
 norandom=()
 if setarch "$(uname -m)" -R true 2>/dev/null; then
-  norandom=(setarch "$(uname -m)" -R)
+  norandom=("$(command -v setarch)" "$(uname -m)" -R)
 else
   echo "warning: address randomisation cannot be switched off here; the fuzz run" \
     "may not repeat exactly" >&2
 fi
 
+cd "$build"
+rm -rf fuzz-corpus fuzz-failures
+mkdir fuzz-corpus fuzz-failures
+cp "$root"/fuzz/corpus/* fuzz-corpus/
+
 # -timeout only catches a hang: an input takes about a millisecond.
-"${norandom[@]}" "$build/fuzz/log_reader_fuzz" "$corpus" \
+status=0
+env -i PATH=/usr/local/bin:/usr/bin:/bin "${norandom[@]}" ./fuzz/log_reader_fuzz fuzz-corpus \
   "${limit[@]}" -seed="$seed" -reload=0 -timeout=60 -rss_limit_mb=2048 -max_len=16384 \
-  -print_final_stats=1 -artifact_prefix="$root/fuzz-artifacts/"
+  -print_final_stats=1 -artifact_prefix=fuzz-failures/ || status=$?
+
+if [ -n "$(ls -A fuzz-failures)" ]; then
+  mkdir -p "$root/fuzz-artifacts"
+  mv fuzz-failures/* "$root/fuzz-artifacts/"
+  echo "The inputs written to fuzz-failures/ are now in $root/fuzz-artifacts/." >&2
+fi
+exit "$status"
