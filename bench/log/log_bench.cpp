@@ -1,6 +1,7 @@
 // Figures of the measurement log for a year of logging at the shortest
-// interval: the cost of one tick at 1,000 and 2,000,000 rows, saving and
-// opening 1,000,000 rows against a plain buffered copy of the same bytes, and
+// interval: the cost of one tick at 1,000 and 2,000,000 rows, saving
+// 1,000,000 rows beside `cp` and `sync` of the same file, opening them beside
+// a plain read of the same bytes and pandas reading the same rows as CSV, and
 // the time a loaded log takes to show its first screen and to scroll, and
 // printing one page of 1,000,000 rows against one page of a short log.
 #include "log/log_file.h"
@@ -10,16 +11,17 @@
 #include "ui/log/log_tab.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPrinter>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -91,7 +93,7 @@ struct MillionRowFile {
     bench::TypicalRows source;
     for (int i = 0; i < kFileRows; ++i) log.LogTick(source.next());
     path = dir.filePath(QStringLiteral("million.log"));
-    copyPath = dir.filePath(QStringLiteral("copy.bin"));
+    copyPath = dir.filePath(QStringLiteral("copy.log"));
     SaveLogFile(log.table(), path);
     bytes = QFileInfo(path).size();
   }
@@ -109,25 +111,6 @@ MillionRowFile& File() {
 
 constexpr std::size_t kCopyBuffer = std::size_t(1) << 20;
 
-// The plain way to write the same number of bytes: buffered writes to a new
-// file, flushed, synced and renamed into place, as the log's atomic save does.
-double RawWriteSeconds(const QString& path, qint64 bytes) {
-  std::vector<char> block(kCopyBuffer, 'x');
-  const QByteArray target = path.toLocal8Bit();
-  const QByteArray temporary = target + ".new";
-  const auto start = Clock::now();
-  std::FILE* out = std::fopen(temporary.constData(), "wb");
-  std::setvbuf(out, nullptr, _IOFBF, kCopyBuffer);
-  for (qint64 left = bytes; left > 0; left -= qint64(block.size())) {
-    std::fwrite(block.data(), 1, std::size_t(std::min<qint64>(left, qint64(block.size()))), out);
-  }
-  std::fflush(out);
-  fsync(fileno(out));
-  std::fclose(out);
-  std::rename(temporary.constData(), target.constData());
-  return Seconds(Clock::now() - start);
-}
-
 double RawReadSeconds(const QString& path) {
   std::vector<char> block(kCopyBuffer);
   const auto start = Clock::now();
@@ -139,31 +122,83 @@ double RawReadSeconds(const QString& path) {
   return Seconds(Clock::now() - start);
 }
 
+// What a user would otherwise do to keep a copy: `cp` of the same file, then
+// `sync` of the copy, so that its bytes are on the disk as a save's are.
+double CopyAndSyncSeconds(const QString& from, const QString& to) {
+  QFile::remove(to);
+  const auto start = Clock::now();
+  QProcess::execute(QStringLiteral("cp"), {from, to});
+  QProcess::execute(QStringLiteral("sync"), {to});
+  return Seconds(Clock::now() - start);
+}
+
 double Median(std::vector<double> values) { return Percentile(values, 0.5); }
 
-// Medians over the iterations: the first writes of a run and the file
-// system's own writeback make single runs vary by a factor of two or more.
+// The same rows as CSV, as a spreadsheet user would hand them to pandas: the
+// header row first, ";" between fields, the read-outs' decimal commas as they
+// stand.
+void WriteCsv(const LogTable& table, const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  QByteArray line;
+  for (int row = 0; row + 1 < table.rowCount(); ++row) {
+    line.clear();
+    for (int column = 0; column < table.columnCount(); ++column) {
+      if (column > 0) line += ';';
+      line += table.cellUtf8(column, row);
+    }
+    line += "\r\n";
+    file.write(line);
+  }
+}
+
+// The median of three pandas.read_csv of `path` in one Python process, in
+// seconds (the import not counted); 0 when /usr/bin/python3 has no pandas.
+double PandasReadCsvSeconds(const QString& path, int rows) {
+  const QString script = QStringLiteral(
+      "import sys, time, statistics, pandas\n"
+      "times = []\n"
+      "for _ in range(3):\n"
+      "    start = time.perf_counter()\n"
+      "    frame = pandas.read_csv(sys.argv[1], sep=';', decimal=',')\n"
+      "    times.append(time.perf_counter() - start)\n"
+      "    assert len(frame) == int(sys.argv[2]), len(frame)\n"
+      "print(statistics.median(times))\n");
+  QProcess python;
+  python.start(QStringLiteral("/usr/bin/python3"),
+               {QStringLiteral("-c"), script, path, QString::number(rows)});
+  if (!python.waitForFinished(-1) || python.exitCode() != 0) return 0;
+  return python.readAllStandardOutput().trimmed().toDouble();
+}
+
+// Medians over the iterations, the save and its baseline taking turns: the
+// file system's own writeback makes single runs vary by a factor of two.
 void BM_SaveMillionRows(benchmark::State& state) {
   MillionRowFile& file = File();
   std::vector<double> save;
-  std::vector<double> raw;
+  std::vector<double> copy;
   for (auto _ : state) {
     const auto start = Clock::now();
     SaveLogFile(file.log.table(), file.path);
     save.push_back(Seconds(Clock::now() - start));
     state.SetIterationTime(save.back());
-    raw.push_back(RawWriteSeconds(file.copyPath, file.bytes));
+    copy.push_back(CopyAndSyncSeconds(file.path, file.copyPath));
   }
-  const double megabytes = double(file.bytes) / 1e6;
-  state.counters["file_MB"] = megabytes;
-  state.counters["save_MBps"] = megabytes / Median(save);
-  state.counters["raw_write_MBps"] = megabytes / Median(raw);
-  state.counters["ratio_to_raw"] = Median(raw) / Median(save);
+  state.counters["file_MB"] = double(file.bytes) / 1e6;
+  state.counters["save_s"] = Median(save);
+  state.counters["cp_sync_s"] = Median(copy);
+  state.counters["x_cp_sync"] = Median(save) / Median(copy);
 }
 BENCHMARK(BM_SaveMillionRows)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
+// Reading and parsing the whole file into a table, beside a plain read of the
+// same bytes and pandas reading the same rows as CSV.
 void BM_OpenMillionRows(benchmark::State& state) {
   MillionRowFile& file = File();
+  const QString csv = file.dir.filePath(QStringLiteral("million.csv"));
+  WriteCsv(file.log.table(), csv);
+  const double pandas = PandasReadCsvSeconds(csv, kFileRows);
+  QFile::remove(csv);
   std::vector<double> open;
   std::vector<double> raw;
   for (auto _ : state) {
@@ -175,10 +210,15 @@ void BM_OpenMillionRows(benchmark::State& state) {
     if (!contents.table || contents.table->rowCount() != kFileRows + 2)
       state.SkipWithError("bad read");
   }
-  const double megabytes = double(file.bytes) / 1e6;
-  state.counters["open_MBps"] = megabytes / Median(open);
-  state.counters["raw_read_MBps"] = megabytes / Median(raw);
-  state.counters["ratio_to_raw"] = Median(raw) / Median(open);
+  state.counters["open_s"] = Median(open);
+  state.counters["read_s"] = Median(raw);
+  state.counters["x_read"] = Median(open) / Median(raw);
+  if (pandas > 0) {
+    state.counters["pandas_s"] = pandas;
+    state.counters["x_pandas"] = Median(open) / pandas;
+  } else {
+    state.SetLabel("no pandas for /usr/bin/python3");
+  }
 }
 BENCHMARK(BM_OpenMillionRows)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
