@@ -57,6 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reader.feed(bytes.first(cut));
     reader.feed(bytes.sliced(cut));
     if (!SameTable(whole, reader.finish())) std::abort();
+
+    // Cut at line breaks into parts of a few bytes, as a file is read on
+    // several threads, and put together again: the same table.
+    const auto partBytes = qsizetype(1 + data[size / 2] % 48);
+    if (!SameTable(whole, orvex::ParseLogInParts(bytes, partBytes, 1))) std::abort();
   }
 
   // Every table read from a file writes and reads back exactly: every text

@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -134,6 +136,15 @@ double CopyAndSyncSeconds(const QString& from, const QString& to) {
 
 double Median(std::vector<double> values) { return Percentile(values, 0.5); }
 
+// Processor time of the whole process (every thread), in seconds: on a busy
+// machine the wall time of work spread over threads says little alone.
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The same rows as CSV, as a spreadsheet user would hand them to pandas: the
 // header row first, ";" between fields, the read-outs' decimal commas as they
 // stand.
@@ -176,16 +187,20 @@ double PandasReadCsvSeconds(const QString& path, int rows) {
 void BM_SaveMillionRows(benchmark::State& state) {
   MillionRowFile& file = File();
   std::vector<double> save;
+  std::vector<double> saveCpu;
   std::vector<double> copy;
   for (auto _ : state) {
+    const double cpu = ProcessCpuSeconds();
     const auto start = Clock::now();
     SaveLogFile(file.log.table(), file.path);
     save.push_back(Seconds(Clock::now() - start));
+    saveCpu.push_back(ProcessCpuSeconds() - cpu);
     state.SetIterationTime(save.back());
     copy.push_back(CopyAndSyncSeconds(file.path, file.copyPath));
   }
   state.counters["file_MB"] = double(file.bytes) / 1e6;
   state.counters["save_s"] = Median(save);
+  state.counters["save_cpu_s"] = Median(saveCpu);
   state.counters["cp_sync_s"] = Median(copy);
   state.counters["x_cp_sync"] = Median(save) / Median(copy);
 }
@@ -200,17 +215,21 @@ void BM_OpenMillionRows(benchmark::State& state) {
   const double pandas = PandasReadCsvSeconds(csv, kFileRows);
   QFile::remove(csv);
   std::vector<double> open;
+  std::vector<double> openCpu;
   std::vector<double> raw;
   for (auto _ : state) {
     raw.push_back(RawReadSeconds(file.path));
+    const double cpu = ProcessCpuSeconds();
     const auto start = Clock::now();
     LogFileContents contents = ReadLogFile(file.path);
     open.push_back(Seconds(Clock::now() - start));
+    openCpu.push_back(ProcessCpuSeconds() - cpu);
     state.SetIterationTime(open.back());
     if (!contents.table || contents.table->rowCount() != kFileRows + 2)
       state.SkipWithError("bad read");
   }
   state.counters["open_s"] = Median(open);
+  state.counters["open_cpu_s"] = Median(openCpu);
   state.counters["read_s"] = Median(raw);
   state.counters["x_read"] = Median(open) / Median(raw);
   if (pandas > 0) {

@@ -58,12 +58,14 @@ void MeasurementLog::Clear() {
   endResetModel();
   loggedRows_ = 0;
   ticksDuringLoad_.clear();
+  ReleaseFreedMemory();
 }
 
 void MeasurementLog::replaceTable(LogTable table) {
   beginResetModel();
   table_ = std::move(table);
   endResetModel();
+  ReleaseFreedMemory();
 }
 
 void MeasurementLog::beginLoad() {
@@ -86,6 +88,7 @@ void MeasurementLog::finishLoad(LogTable loaded) {
   }
   endResetModel();
   ticksDuringLoad_.clear();
+  ReleaseFreedMemory();
 }
 
 void MeasurementLog::abortLoad() {

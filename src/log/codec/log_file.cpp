@@ -3,15 +3,53 @@
 #include "core/error.h"
 #include "log/log_reader.h"
 #include "log/log_writer.h"
+#include "log_parser.h"
 
 #include <QFile>
 #include <QSaveFile>
+#include <QThread>
+
+#include <algorithm>
+#include <mutex>
 
 namespace orvex {
 
 namespace {
 
-constexpr qint64 kReadChunk = qint64(4) << 20;
+// Parts of a file parsed one at a time by a thread: large enough that
+// splitting costs nothing, small enough that the threads share the work
+// evenly and a part's text stays in the processor's cache.
+constexpr qint64 kPartBytes = qint64(2) << 20;
+
+// The file read at positions by several threads, one read at a time.
+class FileSource : public parse::ByteSource {
+ public:
+  explicit FileSource(QFile& file) : file_(file), size_(file.size()) {}
+  qint64 size() const override { return size_; }
+  bool read(qint64 at, char* out, qint64 count, QString& reason) override {
+    const std::lock_guard lock(mutex_);
+    if (!file_.seek(at)) {
+      reason = file_.errorString();
+      return false;
+    }
+    while (count > 0) {
+      const qint64 got = file_.read(out, count);
+      if (got <= 0) {
+        reason = got < 0 ? file_.errorString()
+                         : QStringLiteral("The file became shorter while it was read");
+        return false;
+      }
+      out += got;
+      count -= got;
+    }
+    return true;
+  }
+
+ private:
+  QFile& file_;
+  const qint64 size_;
+  std::mutex mutex_;
+};
 
 QString FileErrorText(const char* what, const QString& fileName, const QString& reason) {
   return QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), fileName, reason);
@@ -31,27 +69,23 @@ LogFileContents ReadLogFile(const QString& fileName, const LogReadProgress& prog
     contents.error = FileErrorText("Cannot open file", fileName, file.errorString());
     return contents;
   }
-  const qint64 total = file.size();
-  LogReader reader(std::move(current));
-  QByteArray chunk(kReadChunk, Qt::Uninitialized);
-  qint64 done = 0;
-  for (;;) {
-    if (progress && !progress(done, total)) return contents;
-    const qint64 got = file.read(chunk.data(), chunk.size());
-    if (got < 0) {
-      contents.error = FileErrorText("Cannot read file", fileName, file.errorString());
-      return contents;
-    }
-    if (got == 0) break;
-    done += got;
-    if (!reader.feed(QByteArrayView(chunk.constData(), got))) break;
+  FileSource source(file);
+  parse::PartedReading reading = parse::ReadInParts(
+      source, current, kPartBytes, std::max(QThread::idealThreadCount(), 1), progress);
+  if (reading.cancelled) return contents;
+  if (!reading.readError.isEmpty()) {
+    contents.error = FileErrorText("Cannot read file", fileName, reading.readError);
+    return contents;
   }
-  contents.table = reader.finish();
-  if (!contents.table) contents.error = CorruptLogFileText(fileName);
+  if (reading.corrupt || !reading.table) {
+    contents.error = CorruptLogFileText(fileName);
+    return contents;
+  }
+  contents.table = std::move(reading.table);
   return contents;
 }
 
-void SaveLogFile(const LogTable& table, const QString& fileName) {
+bool SaveLogFile(const LogTable& table, const QString& fileName, const LogProgress& progress) {
   if (fileName.isEmpty()) {
     // QSaveFile would otherwise write a temporary file into the working folder.
     throw Error(
@@ -63,11 +97,22 @@ void SaveLogFile(const LogTable& table, const QString& fileName) {
   if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
     throw Error(FileErrorText("Cannot create file", fileName, file.errorString()));
   }
-  if (!WriteLog(table, file) || !file.commit()) {
+  bool cancelled = false;
+  const auto watch = [&progress, &cancelled](qint64 done, qint64 total) {
+    cancelled = progress && !progress(done, total);
+    return !cancelled;
+  };
+  const bool written = WriteLog(table, file, watch);
+  if (cancelled) {
+    file.cancelWriting();
+    return false;
+  }
+  if (!written || !file.commit()) {
     const QString reason = file.errorString();
     file.cancelWriting();
     throw Error(FileErrorText("Cannot write file", fileName, reason));
   }
+  return true;
 }
 
 }  // namespace orvex

@@ -1,64 +1,36 @@
 #include "log/log_writer.h"
 
 #include <QBuffer>
+#include <QFileDevice>
 #include <QSysInfo>
+#include <QThread>
 #include <QtEndian>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
-#include <memory>
+#include <mutex>
+#include <new>
+#include <thread>
+#include <vector>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
 
 namespace orvex {
 
 namespace {
 
-constexpr std::size_t kBufferUnits = std::size_t(1) << 19;
 // Room for a cell line's column, row, commas and line end.
 constexpr std::size_t kLineFrame = 48;
-
-// Collects UTF-16 code units and hands them to the device in large writes.
-class Utf16LeSink {
- public:
-  explicit Utf16LeSink(QIODevice& out)
-      : out_(out),
-        buffer_(std::make_unique_for_overwrite<char16_t[]>(kBufferUnits)),
-        capacity_(kBufferUnits) {}
-
-  // Room for `n` more code units, written by the caller up to the returned
-  // pointer's end, then committed with commit().
-  char16_t* reserve(std::size_t n) {
-    if (used_ + n > capacity_) {
-      flush();
-      if (n > capacity_) {
-        buffer_ = std::make_unique_for_overwrite<char16_t[]>(n);
-        capacity_ = n;
-      }
-    }
-    return buffer_.get() + used_;
-  }
-  void commit(const char16_t* end) { used_ = std::size_t(end - buffer_.get()); }
-
-  bool flush();
-  bool ok() const { return ok_; }
-
- private:
-  QIODevice& out_;
-  std::unique_ptr<char16_t[]> buffer_;
-  std::size_t capacity_;
-  std::size_t used_ = 0;
-  bool ok_ = true;
-};
-
-bool Utf16LeSink::flush() {
-  if (!ok_ || used_ == 0) return ok_;
-  if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian) {
-    for (std::size_t i = 0; i < used_; ++i) buffer_[i] = qToLittleEndian(buffer_[i]);
-  }
-  ok_ = WriteAll(out_, QByteArrayView(reinterpret_cast<const char*>(buffer_.get()),
-                                      qsizetype(used_ * sizeof(char16_t))));
-  used_ = 0;
-  return ok_;
-}
+// Rows encoded as one piece by one thread: about 3 MB of text for logged rows.
+constexpr int kRowsPerStretch = 2 * CellStore::kRowsPerBlock;
+// Pieces encoded ahead of the one being written, at most.
+constexpr qint64 kStretchesAhead = 6;
+// On Linux, the disk starts writing what was handed over once this much has
+// gathered, rather than all of it at the end.
+constexpr qint64 kWritebackBytes = qint64(16) << 20;
 
 char16_t* PutNumber(char16_t* out, std::uint64_t value) {
   char16_t digits[20];
@@ -82,33 +54,48 @@ char16_t* PutLineEnd(char16_t* out) {
   return out;
 }
 
-// A number rendered once for many lines (a row's index).
-struct Digits {
-  explicit Digits(std::uint64_t value) : size(std::size_t(PutNumber(units, value) - units)) {}
-  char16_t units[20];
-  std::size_t size;
+// UTF-16 code units, grown as needed.
+class Units {
+ public:
+  // Room for `n` more units; write them, then commit() the end.
+  char16_t* reserve(std::size_t n) {
+    if (used_ + n > units_.size()) units_.resize(std::max(used_ + n, 2 * units_.size()));
+    return units_.data() + used_;
+  }
+  void commit(const char16_t* end) { used_ = std::size_t(end - units_.data()); }
+  void clear() { used_ = 0; }
+  QByteArrayView bytes() const {
+    return QByteArrayView(reinterpret_cast<const char*>(units_.data()),
+                          qsizetype(used_ * sizeof(char16_t)));
+  }
+  void toLittleEndian() {
+    if constexpr (QSysInfo::ByteOrder == QSysInfo::BigEndian) {
+      for (std::size_t i = 0; i < used_; ++i) units_[i] = qToLittleEndian(units_[i]);
+    }
+  }
+
+ private:
+  std::vector<char16_t> units_;
+  std::size_t used_ = 0;
 };
+
+// Whether `utf8` is ASCII without CR and LF: then each byte is a unit.
+bool IsPlain(QByteArrayView utf8) {
+  for (const char byte : utf8) {
+    const auto b = std::uint8_t(byte);
+    if (b >= 0x80 || b == '\r' || b == '\n') return false;
+  }
+  return true;
+}
 
 // Writes one cell line. Plain ASCII goes across as it is; other texts are
 // decoded character for character. A text with a line break gets CR as U+0009,
 // LF as U+0008 and U+0000 as U+0001, so that it stays on its line and the
 // reader, seeing U+0008, restores it.
-void PutCellLine(Utf16LeSink& sink, int column, const Digits& row, QByteArrayView utf8) {
-  bool plain = true;
-  for (const char byte : utf8) {
-    const auto b = std::uint8_t(byte);
-    if (b >= 0x80 || b == '\r' || b == '\n') {
-      plain = false;
-      break;
-    }
-  }
-  // UTF-8 never takes fewer bytes than UTF-16 takes code units.
-  char16_t* out = sink.reserve(kLineFrame + std::size_t(utf8.size()) + 1);
-  out = PutNumber(out, std::uint64_t(column));
-  *out++ = u',';
-  out = std::copy_n(row.units, row.size, out);
-  *out++ = u',';
-  if (plain) {
+char16_t* PutCellLine(char16_t* out, const char16_t* prefix, std::size_t prefixSize,
+                      QByteArrayView utf8) {
+  out = std::copy_n(prefix, prefixSize, out);
+  if (IsPlain(utf8)) {
     for (const char byte : utf8) *out++ = char16_t(byte);
   } else {
     char16_t* const text = out;
@@ -125,39 +112,172 @@ void PutCellLine(Utf16LeSink& sink, int column, const Digits& row, QByteArrayVie
       }
     }
   }
-  sink.commit(PutLineEnd(out));
+  return PutLineEnd(out);
 }
 
-}  // namespace
-
-bool WriteLog(const LogTable& table, QIODevice& out) {
-  Utf16LeSink sink(out);
-  char16_t* at = sink.reserve(kLineFrame);
-  *at++ = u'\xFEFF';
-  at = PutNumber(at, std::uint64_t(table.columnCount()));
-  *at++ = u',';
-  at = PutNumber(at, std::uint64_t(table.rowCount()));
-  sink.commit(PutLineEnd(at));
-  for (int column = 0; column < table.columnCount(); ++column) {
-    at = PutLatin1(sink.reserve(kLineFrame), "cw ");
-    at = PutNumber(at, std::uint64_t(column));
-    *at++ = u',';
-    at = PutNumber(at, std::uint64_t(table.columnWidth(column)));
-    sink.commit(PutLineEnd(at));
-  }
-  for (int row = table.nextStoredRow(0); row < table.rowCount() && sink.ok(); ++row) {
+// Appends the cell lines of rows [from, to) of `table`.
+void EncodeRows(const LogTable& table, int from, int to, Units& out) {
+  // "<column>,<row>," of the row being written, the column's digits first.
+  char16_t prefix[kLineFrame];
+  for (int row = table.nextStoredRow(from); row < to; ++row) {
     if (row % CellStore::kRowsPerBlock == 0) {
       row = table.nextStoredRow(row);
-      if (row >= table.rowCount()) break;
+      if (row >= to) break;
     }
     const RowRecord record = table.row(row);
     if (record.isEmpty()) continue;
-    const Digits digits{std::uint64_t(row)};
-    record.forEachCell([&sink, &digits](int column, QByteArrayView utf8) {
-      if (!utf8.isEmpty()) PutCellLine(sink, column, digits, utf8);
+    char16_t rowDigits[24];
+    char16_t* rowEnd = PutNumber(rowDigits, std::uint64_t(row));
+    *rowEnd++ = u',';
+    const auto rowSize = std::size_t(rowEnd - rowDigits);
+    record.forEachCell([&](int column, QByteArrayView utf8) {
+      if (utf8.isEmpty()) return;
+      char16_t* at = PutNumber(prefix, std::uint64_t(column));
+      *at++ = u',';
+      at = std::copy_n(rowDigits, rowSize, at);
+      // UTF-8 never takes fewer bytes than UTF-16 takes code units.
+      char16_t* line = out.reserve(kLineFrame + std::size_t(utf8.size()) + 1);
+      out.commit(PutCellLine(line, prefix, std::size_t(at - prefix), utf8));
     });
   }
-  return sink.flush();
+}
+
+// Hands written bytes to the disk early, so that the file's final flush has
+// little left to wait for.
+class Writeback {
+ public:
+  explicit Writeback(QIODevice& out) {
+#ifdef Q_OS_LINUX
+    if (auto* file = qobject_cast<QFileDevice*>(&out)) handle_ = file->handle();
+#else
+    Q_UNUSED(out);
+#endif
+  }
+  void written(qint64 bytes) {
+    end_ += bytes;
+#ifdef Q_OS_LINUX
+    if (handle_ >= 0 && end_ - start_ >= kWritebackBytes) {
+      sync_file_range(handle_, start_, end_ - start_, SYNC_FILE_RANGE_WRITE);
+      start_ = end_;
+    }
+#endif
+  }
+
+ private:
+  int handle_ = -1;
+  qint64 start_ = 0;
+  qint64 end_ = 0;
+};
+
+}  // namespace
+
+bool WriteLog(const LogTable& table, QIODevice& out, const LogProgress& progress) {
+  Writeback writeback(out);
+  const auto write = [&out, &writeback](Units& units) {
+    units.toLittleEndian();
+    if (!WriteAll(out, units.bytes())) return false;
+    writeback.written(units.bytes().size());
+    return true;
+  };
+  const int rows = table.rowCount();
+  const auto report = [&progress, rows](int done) { return !progress || progress(done, rows); };
+  if (!report(0)) return false;
+
+  Units head;
+  char16_t* at = head.reserve(kLineFrame);
+  *at++ = u'\xFEFF';
+  at = PutNumber(at, std::uint64_t(table.columnCount()));
+  *at++ = u',';
+  at = PutNumber(at, std::uint64_t(rows));
+  head.commit(PutLineEnd(at));
+  for (int column = 0; column < table.columnCount(); ++column) {
+    at = PutLatin1(head.reserve(kLineFrame), "cw ");
+    at = PutNumber(at, std::uint64_t(column));
+    *at++ = u',';
+    at = PutNumber(at, std::uint64_t(table.columnWidth(column)));
+    head.commit(PutLineEnd(at));
+  }
+
+  const int stretches = (rows + kRowsPerStretch - 1) / kRowsPerStretch;
+  const int lanes = std::clamp(QThread::idealThreadCount(), 1, std::max(stretches - 1, 1));
+  if (lanes == 1) {
+    // Small tables: no threads.
+    for (int stretch = 0; stretch < stretches; ++stretch) {
+      EncodeRows(table, stretch * kRowsPerStretch,
+                 std::min(rows, (stretch + 1) * kRowsPerStretch), head);
+      if (!write(head) || !report(std::min(rows, (stretch + 1) * kRowsPerStretch))) return false;
+      head.clear();
+    }
+    return write(head);
+  }
+  if (!write(head)) return false;
+
+  // Threads encode stretches of rows, a few ahead of the one this thread
+  // writes, each into a buffer of its own; this thread writes them in order.
+  std::vector<Units> encoded(static_cast<std::size_t>(kStretchesAhead));
+  std::vector<char> ready(static_cast<std::size_t>(stretches), 0);
+  std::mutex mutex;
+  std::condition_variable changed;
+  int next = 0;     // the next stretch to encode
+  int written = 0;  // stretches written
+  bool stop = false;
+  bool failed = false;
+  const auto lane = [&] {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      changed.wait(lock, [&] { return stop || next >= stretches || next < written + kStretchesAhead; });
+      if (stop || next >= stretches) return;
+      const int stretch = next++;
+      Units& units = encoded[std::size_t(stretch % kStretchesAhead)];
+      lock.unlock();
+      bool ok = true;
+      try {
+        units.clear();
+        EncodeRows(table, stretch * kRowsPerStretch,
+                   std::min(rows, (stretch + 1) * kRowsPerStretch), units);
+        units.toLittleEndian();
+      } catch (const std::bad_alloc&) {
+        ok = false;
+      }
+      lock.lock();
+      if (!ok) {
+        failed = true;
+        stop = true;
+      }
+      ready[std::size_t(stretch)] = 1;
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < lanes; ++i) threads.emplace_back(lane);
+  bool ok = true;
+  for (int stretch = 0; stretch < stretches && ok; ++stretch) {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return stop || ready[std::size_t(stretch)] != 0; });
+    if (stop) {
+      ok = false;
+      break;
+    }
+    lock.unlock();
+    const Units& units = encoded[std::size_t(stretch % kStretchesAhead)];
+    ok = WriteAll(out, units.bytes());
+    if (ok) {
+      writeback.written(units.bytes().size());
+      ok = report(std::min(rows, (stretch + 1) * kRowsPerStretch));
+    }
+    lock.lock();
+    written = stretch + 1;
+    if (!ok) stop = true;
+    changed.notify_all();
+  }
+  {
+    const std::lock_guard lock(mutex);
+    stop = true;
+    changed.notify_all();
+  }
+  for (std::thread& thread : threads) thread.join();
+  if (failed) throw std::bad_alloc();
+  return ok;
 }
 
 bool WriteAll(QIODevice& out, QByteArrayView bytes) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -35,6 +36,7 @@ class ByteBuffer {
     size_ = size;
   }
   void clear() { size_ = 0; }
+  char* data() { return bytes_.get(); }
   const char* data() const { return bytes_.get(); }
   std::size_t size() const { return size_; }
   QByteArrayView view() const { return QByteArrayView(bytes_.get(), qsizetype(size_)); }
@@ -90,20 +92,99 @@ class RowRecord {
   QByteArrayView bytes_;
 };
 
+// Hands memory that the C library's heap holds free back to the system, after
+// a large table or the temporaries of reading one went (a table's own storage
+// goes back at once).
+void ReleaseFreedMemory();
+
+// Where a row's record lies: a 1-based index into the store's chunks (0: the
+// row has no record) and the offset of the record's length prefix there.
+struct RecordRef {
+  std::uint32_t chunk = 0;
+  std::uint32_t offset = 0;
+};
+
+// Memory for row records, in whole pages taken from the system and given back
+// to it when the last store, copy or writer using them lets go. Copies share
+// the memory.
+class RecordChunk {
+ public:
+  RecordChunk() = default;
+  // Throws std::bad_alloc when the system has no memory.
+  static RecordChunk Allocate(std::size_t size, bool prefault = false);
+
+  char* bytes() const { return bytes_; }
+  std::size_t size() const { return size_; }
+  // Gives the pages beyond `keep` bytes back; only while nothing else shares
+  // the chunk.
+  void shrink(std::size_t keep);
+
+ private:
+  struct Pages;
+  std::shared_ptr<Pages> pages_;
+  char* bytes_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// The chunks that several threads write records into at the same time, each
+// through a RecordWriter of its own, for a store to adopt afterwards: a
+// record's reference is valid in the store that adopts the pool's chunks.
+// Thread-safe.
+class RecordChunkPool {
+ public:
+  // Adds `chunk`; returns its 1-based index.
+  std::uint32_t add(RecordChunk chunk);
+  void shrink(std::uint32_t index, std::size_t keep);
+  // The chunks in index order; the pool is empty afterwards.
+  std::vector<RecordChunk> take();
+
+ private:
+  std::mutex mutex_;
+  std::vector<RecordChunk> chunks_;
+};
+
+// Places records into chunks of a pool. One thread.
+class RecordWriter {
+ public:
+  explicit RecordWriter(RecordChunkPool& pool) : pool_(pool) {}
+  ~RecordWriter() { finish(); }
+  RecordWriter(const RecordWriter&) = delete;
+  RecordWriter& operator=(const RecordWriter&) = delete;
+
+  // Room for a record of `size` (> 0) bytes after its length prefix; `ref`
+  // is where it lies. The caller writes all of it.
+  char* place(std::size_t size, RecordRef& ref);
+  // Gives the unused pages of the current chunk back.
+  void finish();
+
+ private:
+  RecordChunkPool& pool_;
+  RecordChunk current_;
+  std::uint32_t currentIndex_ = 0;
+  std::size_t used_ = 0;
+};
+
 // Row records by row index, for tables of millions of rows.
 //
 // Records live in an append-only arena of large chunks, and row references in
 // fixed blocks of rows allocated on the first write into them. Storing a row
 // never copies or moves another row; replacing a row leaves its old bytes
 // behind, which only happens when a file lists a row's cells out of order.
-// Rows never written cost nothing beyond one pointer per block of rows.
+// Rows never written cost nothing beyond one pointer per block of rows. All of
+// it is page memory (PageMemory): a store that goes leaves no heap behind.
 //
-// Not thread-safe; a store belongs to one thread at a time.
+// A copy is cheap and shares the records and blocks with its original: a
+// block is copied only when one side writes into it, and records are never
+// changed in place. So a copy can be read on another thread while the
+// original goes on changing on its own (a save or print of the rows as they
+// were when it began). Otherwise a store belongs to one thread at a time.
 class CellStore {
  public:
   static constexpr int kRowsPerBlock = 4096;
 
   CellStore() = default;
+  CellStore(const CellStore& other);
+  CellStore& operator=(const CellStore& other);
   CellStore(CellStore&&) noexcept = default;
   CellStore& operator=(CellStore&&) noexcept = default;
 
@@ -115,6 +196,11 @@ class CellStore {
   char* allocateRecord(int row, std::size_t size);
   RowRecord record(int row) const;
 
+  // Takes the chunks a RecordChunkPool's writers filled; only into a store
+  // that holds no records yet. Then setRecordRef() points rows at them.
+  void adoptChunks(std::vector<RecordChunk> chunks);
+  void setRecordRef(int row, RecordRef ref);
+
   // One past the highest row that may hold a record; rows at or above it are empty.
   int rowLimit() const { return int(blocks_.size()) * kRowsPerBlock; }
   // Whether the block of rows holding `row` was ever written; lets a reader skip
@@ -125,21 +211,14 @@ class CellStore {
   std::size_t bytesAllocated() const;
 
  private:
-  struct RowRef {
-    std::uint32_t chunk = 0;  // 1-based index into chunks_; 0: no record
-    std::uint32_t offset = 0;
-  };
-  struct Chunk {
-    std::unique_ptr<char[]> bytes;
-    std::size_t size = 0;
-  };
+  using Block = std::shared_ptr<RecordRef[]>;
 
-  RowRef* refOf(int row);
-  char* place(std::size_t size, RowRef& ref);
+  RecordRef* refOf(int row);
+  char* place(std::size_t size, RecordRef& ref);
 
-  std::vector<std::unique_ptr<RowRef[]>> blocks_;
-  std::vector<Chunk> chunks_;
-  std::size_t currentChunk_ = 0;  // 1-based; 0 until the first record
+  std::vector<Block> blocks_;
+  std::vector<RecordChunk> chunks_;
+  std::size_t currentChunk_ = 0;  // 1-based; 0 until the first record of this store
   std::size_t currentUsed_ = 0;
 };
 

@@ -18,7 +18,7 @@ struct LogFileContents {
 
 // Called with the bytes read so far and the file's size; returns false to
 // cancel the reading.
-using LogReadProgress = std::function<bool(qint64 done, qint64 total)>;
+using LogReadProgress = LogProgress;
 
 // Reads and parses a whole .log file. Runs on any thread; touches nothing but
 // the file. Errors: the file cannot be opened or read (the text names the file
@@ -30,8 +30,10 @@ LogFileContents ReadLogFile(const QString& fileName, const LogReadProgress& prog
 
 // Writes `table` to `fileName` atomically: an earlier file of that name stays
 // intact unless the new one is complete. Throws Error naming the file and the
-// system's reason.
-void SaveLogFile(const LogTable& table, const QString& fileName);
+// system's reason. `progress` is told the rows written of the row count;
+// when it cancels, nothing is written and false is returned. Runs on any
+// thread; reads nothing but `table`.
+bool SaveLogFile(const LogTable& table, const QString& fileName, const LogProgress& progress = {});
 
 QString CorruptLogFileText(const QString& fileName);
 

@@ -2,14 +2,10 @@
 
 #include "log/log_table.h"
 
-#include <QByteArray>
 #include <QByteArrayView>
-#include <QString>
-#include <QStringDecoder>
 
+#include <memory>
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace orvex {
 
@@ -19,7 +15,8 @@ inline constexpr int kMaxLogColumns = 1000;
 inline constexpr int kMaxLogRows = 50'000'000;
 
 // Reads a .log file fed in pieces of any size (a whole file, or a stream read
-// in chunks), without widgets or I/O of its own.
+// in chunks), without widgets or I/O of its own. Lines are parsed where they
+// lie in the input; only an unfinished last line is kept until the next piece.
 //
 // The encoding follows the byte-order mark: UTF-16 LE (FF FE), UTF-16 BE
 // (FE FF), UTF-8 (EF BB BF); without a mark the system's code page (the ANSI
@@ -44,8 +41,10 @@ class LogReader {
  public:
   // `current`: the shape of the table the file is loaded over, kept when the
   // size line is empty.
-  explicit LogReader(LogShape current = LogTable::NewLog().shape())
-      : current_(std::move(current)) {}
+  explicit LogReader(LogShape current = LogTable::NewLog().shape());
+  ~LogReader();
+  LogReader(const LogReader&) = delete;
+  LogReader& operator=(const LogReader&) = delete;
 
   // Feeds the next bytes. Returns false once the file is known to be corrupt;
   // further input is then ignored.
@@ -54,57 +53,19 @@ class LogReader {
   std::optional<LogTable> finish();
 
  private:
-  struct CellSlice {
-    std::size_t offset = 0;
-    std::size_t length = 0;
-  };
-  struct LateCell {
-    int row;
-    int column;
-    QByteArray utf8;
-  };
-
-  void decode(QByteArrayView bytes, bool atEnd);
-  qsizetype decodableLength(QByteArrayView bytes) const;
-  void appendText(QByteArrayView bytes);
-  void splitLines(bool atEnd);
-  void readLine(QStringView line);
-  bool readSizeLine(QStringView line);
-  void readWidthLine(QStringView line);
-  void readCellLine(QStringView line);
-  void setCell(int column, int row, QStringView text);
-  void commitRow();
-  void applyLateCells();
-
-  LogShape current_;
-  bool corrupt_ = false;
-  bool bomKnown_ = false;
-  QByteArray head_;  // the first bytes, until the byte-order mark is known
-  QStringConverter::Encoding encoding_ = QStringConverter::System;
-  // Bytes after the last line break seen. Text is decoded a run of whole
-  // lines at a time, without state between runs, so that a file gives the
-  // same text however it is cut into pieces: Qt's decoders, carrying state
-  // from one call to the next, decode an invalid sequence cut in two unlike
-  // the whole and may then drop the character after it.
-  QByteArray undecoded_;
-  std::optional<QStringDecoder> decoder_;
-  QString pending_;            // decoded text not yet ended by a line break
-  bool skipLineFeed_ = false;  // the last line ended at a CR: a following LF belongs to it
-
-  std::optional<LogTable> table_;
-
-  // The row being read. Cells arrive row by row in files this program writes;
-  // a cell for an earlier row is kept aside and merged at the end.
-  int currentRow_ = -1;
-  std::vector<CellSlice> rowCells_;  // by column; valid up to rowColumns_
-  int rowColumns_ = 0;               // one past the highest column set in the row
-  ByteBuffer rowBytes_;
-  std::vector<char> record_;
-  std::vector<LateCell> late_;
+  struct State;
+  std::unique_ptr<State> state_;
 };
 
 // Reads a complete file's bytes.
 std::optional<LogTable> ParseLog(QByteArrayView bytes,
                                  LogShape current = LogTable::NewLog().shape());
+
+// Reads a complete file's bytes as ReadLogFile reads a file: cut at line
+// breaks into parts of about `partBytes`, parsed on up to `threads` threads
+// and put together in order. The table is the same as ParseLog's however the
+// parts are cut.
+std::optional<LogTable> ParseLogInParts(QByteArrayView bytes, qsizetype partBytes, int threads,
+                                        LogShape current = LogTable::NewLog().shape());
 
 }  // namespace orvex

@@ -5,10 +5,16 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace orvex {
+
+// Called during long work with how far it got (done of total, in the work's
+// own units); returns false to cancel the work.
+using LogProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // A table's row count and column widths (one per column), without its texts.
 struct LogShape {
@@ -23,6 +29,10 @@ struct LogShape {
 //
 // Texts are kept as UTF-8 in a CellStore, so a logged row of typical read-outs
 // costs well under 128 bytes and appending never moves earlier rows.
+//
+// A copy is cheap (no text is copied) and independent of its original: a
+// snapshot taken on the GUI thread can be saved, exported or printed on a
+// worker while the log goes on taking ticks.
 class LogTable {
  public:
   static constexpr int kLogColumns = 11;
@@ -38,6 +48,8 @@ class LogTable {
   LogTable(int columnCount, int rowCount);
   // An empty table of that shape (at least one column and one row).
   explicit LogTable(const LogShape& shape);
+  LogTable(const LogTable&) = default;
+  LogTable& operator=(const LogTable&) = default;
   LogTable(LogTable&&) noexcept = default;
   LogTable& operator=(LogTable&&) noexcept = default;
 
@@ -63,6 +75,15 @@ class LogTable {
   // Room for an encoded record of `size` (> 0) bytes as row `row` (below the
   // row count), written by the caller before the table is used again.
   char* allocateRowRecord(int row, std::size_t size) { return store_.allocateRecord(row, size); }
+  // For a reader that wrote records through a RecordChunkPool: the table,
+  // holding no texts yet, takes the pool's chunks, and rows (below the row
+  // count) are pointed at records in them.
+  void adoptRecordChunks(std::vector<RecordChunk> chunks) {
+    store_.adoptChunks(std::move(chunks));
+  }
+  void setRowRecordRef(int row, RecordRef ref) {
+    if (row >= 0 && row < rowCount_) store_.setRecordRef(row, ref);
+  }
   // Adds one empty row at the end.
   void appendRow() { ++rowCount_; }
 

@@ -22,9 +22,12 @@ namespace orvex {
 // The reader never gives such a text: a table read from a file writes and
 // reads back exactly, and any table is settled after one save and reload.
 //
-// Streams in pieces of about a megabyte. Returns false when the device refuses
-// a write (its errorString() tells why).
-bool WriteLog(const LogTable& table, QIODevice& out);
+// Rows are encoded in stretches on several threads and written in order by
+// the calling thread, which alone touches `out`; `table` is only read. Returns
+// false when the device refuses a write (its errorString() tells why) or
+// `progress` (called between stretches with the rows written so far and the
+// row count) returns false.
+bool WriteLog(const LogTable& table, QIODevice& out, const LogProgress& progress = {});
 
 // The whole file in memory.
 QByteArray EncodeLog(const LogTable& table);
