@@ -4,6 +4,7 @@
 #include "log/column_letters.h"
 #include "log/log_table.h"
 #include "log/log_writer.h"
+#include "log/readout_number.h"
 #include "workbook_check.h"
 
 #include <QFile>
@@ -14,6 +15,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace orvex {
 
@@ -29,8 +31,13 @@ struct WorkbookFree {
 };
 using WorkbookPtr = std::unique_ptr<lxw_workbook, WorkbookFree>;
 
-// Writes the sheet into a workbook file at `path`.
-void WriteWorkbook(const LogTable& table, const QString& path, const QString& fileName) {
+// Rows between two progress reports.
+constexpr int kRowsPerReport = 4096;
+
+// Writes the sheet into a workbook file at `path`; false when `progress`
+// cancelled.
+bool WriteWorkbook(const LogTable& table, const QString& path, const QString& fileName,
+                   const WorkbookOptions& choices, const LogProgress& progress) {
   const QByteArray nativePath = QFile::encodeName(path);
   lxw_workbook_options options{};
   // Rows go out as they are written, so memory stays flat for long logs.
@@ -48,6 +55,10 @@ void WriteWorkbook(const LogTable& table, const QString& path, const QString& fi
     throw Error(FileErrorText("Cannot write file", fileName, QStringLiteral("Out of memory")));
   }
   format_set_num_format_index(text, 49);  // the built-in text format, "@"
+  lxw_format* general = workbook_add_format(workbook.get());
+  if (general == nullptr)
+    throw Error(FileErrorText("Cannot write file", fileName, QStringLiteral("Out of memory")));
+  format_set_num_format_index(general, 0);
 
   for (int column = 0; column < table.columnCount(); ++column) {
     worksheet_set_column_pixels(sheet, lxw_col_t(column), lxw_col_t(column),
@@ -55,9 +66,23 @@ void WriteWorkbook(const LogTable& table, const QString& path, const QString& fi
   }
   QByteArray utf8;
   for (int row = 0; row < table.rowCount(); ++row) {
+    if (row % kRowsPerReport == 0 && progress && !progress(row, table.rowCount())) return false;
     const RowRecord record = table.row(row);
     for (int column = 0; column < table.columnCount(); ++column) {
       const QByteArrayView stored = record.cell(column);
+      if (choices.numbersAsNumbers && row > 0 && column >= 2 && !stored.isEmpty()) {
+        const std::optional<ReadoutNumber> number =
+            ReadoutNumber::Read(CellText(stored), choices.decimalSeparator);
+        if (number) {
+          const lxw_error result = worksheet_write_number(sheet, lxw_row_t(row),
+                                                          lxw_col_t(column), number->value(), general);
+          if (result != LXW_NO_ERROR) {
+            throw Error(FileErrorText("Cannot write file", fileName,
+                                      QString::fromUtf8(lxw_strerror(result))));
+          }
+          continue;
+        }
+      }
       // Most cells are short and hold no CR: their stored bytes go out as they are.
       if (stored.size() <= XlsxLogExporter::kMaxCellLength && !stored.contains('\r')) {
         utf8.resize(stored.size());
@@ -91,11 +116,18 @@ void WriteWorkbook(const LogTable& table, const QString& path, const QString& fi
   }
   const QString fault = WorkbookFault(path);
   if (!fault.isEmpty()) throw Error(FileErrorText("Cannot write file", fileName, fault));
+  return true;
 }
 
 }  // namespace
 
 void XlsxLogExporter::Export(const LogTable& table, const QString& fileName) {
+  ExportWithOptions(table, fileName, WorkbookOptions{}, {});
+}
+
+bool XlsxLogExporter::ExportWithOptions(const LogTable& table, const QString& fileName,
+                                        const WorkbookOptions& options,
+                                        const LogProgress& progress) {
   if (table.rowCount() > kMaxRows || table.columnCount() > kMaxColumns) {
     throw Error(
         QStringLiteral(
@@ -118,7 +150,10 @@ void XlsxLogExporter::Export(const LogTable& table, const QString& fileName) {
                               workbookFile.errorString()));
   }
   workbookFile.close();
-  WriteWorkbook(table, workbookFile.fileName(), fileName);
+  if (!WriteWorkbook(table, workbookFile.fileName(), fileName, options, progress)) {
+    out.cancelWriting();
+    return false;
+  }
 
   QFile written(workbookFile.fileName());
   if (!written.open(QIODevice::ReadOnly)) {
@@ -135,6 +170,8 @@ void XlsxLogExporter::Export(const LogTable& table, const QString& fileName) {
     }
   }
   if (!out.commit()) throw Error(FileErrorText("Cannot write file", fileName, out.errorString()));
+  if (progress) progress(table.rowCount(), table.rowCount());
+  return true;
 }
 
 }  // namespace orvex

@@ -6,8 +6,9 @@ namespace orvex {
 
 // Writes an Office Open XML workbook itself (libxlsxwriter), for systems
 // without Excel. Every cell of the range is formatted as text ("@"); non-empty
-// cells hold strings. The file appears complete or not at all: an earlier file
-// of that name stays intact when the export fails.
+// cells hold strings, unless numbers are asked for as numbers. The file
+// appears complete or not at all: an earlier file of that name stays intact
+// when the export fails or is cancelled. Runs on any thread.
 class XlsxLogExporter : public LogExporter {
  public:
   // Rows and columns a worksheet holds.
@@ -17,6 +18,9 @@ class XlsxLogExporter : public LogExporter {
   static constexpr int kMaxCellLength = 32767;
 
   void Export(const LogTable& table, const QString& fileName) override;
+  bool ExportWithOptions(const LogTable& table, const QString& fileName,
+                         const WorkbookOptions& options, const LogProgress& progress) override;
+  bool runsOnWorker() const override { return true; }
 };
 
 }  // namespace orvex
