@@ -65,9 +65,9 @@ class OpenOnlyDialogs : public LogDialogs {
   explicit OpenOnlyDialogs(QString name) : name_(std::move(name)) {}
   QString openLogFileName() override { return name_; }
   QString saveLogFileName() override { return {}; }
-  QString exportFileName() override { return {}; }
+  ExportChoice exportChoice() override { return {}; }
   bool choosePrinter(QPrinter&) override { return false; }
-  void waitForLoad(QFuture<void> load, const QString&) override {
+  void waitFor(QFuture<void> load, const QString&) override {
     QFutureWatcher<void> watcher;
     QEventLoop loop;
     QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);

@@ -132,6 +132,16 @@ void Application::CreateLogActions(Prompts& prompts, LogDialogs* dialogs, LogExp
   }
   logActions_ = std::make_unique<LogActions>(*log_, *dialogs, *exporter);
   LogActions* actions = logActions_.get();
+  // The title names the file Save writes to and marks rows not yet saved.
+  TMain* main = main_.get();
+  const auto showFileName = [main](const QString& fileName) {
+    main->setWindowTitle(LogActions::WindowTitle(TMain::kCaption, fileName));
+  };
+  showFileName(actions->openedFileName());
+  QObject::connect(actions, &LogActions::openedFileNameChanged, main, showFileName);
+  main->setWindowModified(log_->hasUnsavedRows());
+  QObject::connect(log_.get(), &MeasurementLog::unsavedRowsChanged, main,
+                   &QWidget::setWindowModified);
   const Toolbar& toolbar = main_->toolbar();
   const std::pair<QToolButton*, void (LogActions::*)()> buttons[] = {
       {toolbar.open, &LogActions::OpenClick},   {toolbar.saveAs, &LogActions::SaveAsClick},

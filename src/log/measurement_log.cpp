@@ -1,5 +1,7 @@
 #include "log/measurement_log.h"
 
+#include <algorithm>
+
 namespace orvex {
 
 MeasurementLog::MeasurementLog(QObject* parent)
@@ -45,6 +47,19 @@ void MeasurementLog::LogTick(const TickCells& cells) {
   writeTickRow(cells);
   ++loggedRows_;
   if (loading_) ticksDuringLoad_.push_back(cells);
+  const bool wasUnsaved = hasUnsavedRows();
+  ++revision_;
+  if (!wasUnsaved) Q_EMIT unsavedRowsChanged(true);
+}
+
+void MeasurementLog::setSavedRevision(std::uint64_t revision) {
+  const bool wasUnsaved = hasUnsavedRows();
+  savedRevision_ = revision;
+  if (hasUnsavedRows() != wasUnsaved) Q_EMIT unsavedRowsChanged(hasUnsavedRows());
+}
+
+void MeasurementLog::markSaved(std::uint64_t revision) {
+  if (revision > savedRevision_) setSavedRevision(std::min(revision, revision_));
 }
 
 void MeasurementLog::Clear() {
@@ -58,6 +73,8 @@ void MeasurementLog::Clear() {
   endResetModel();
   loggedRows_ = 0;
   ticksDuringLoad_.clear();
+  loadRevision_ = revision_;
+  setSavedRevision(revision_);
   ReleaseFreedMemory();
 }
 
@@ -65,12 +82,14 @@ void MeasurementLog::replaceTable(LogTable table) {
   beginResetModel();
   table_ = std::move(table);
   endResetModel();
+  setSavedRevision(revision_);
   ReleaseFreedMemory();
 }
 
 void MeasurementLog::beginLoad() {
   loading_ = true;
   ticksDuringLoad_.clear();
+  loadRevision_ = revision_;
 }
 
 void MeasurementLog::finishLoad(LogTable loaded) {
@@ -88,6 +107,8 @@ void MeasurementLog::finishLoad(LogTable loaded) {
   }
   endResetModel();
   ticksDuringLoad_.clear();
+  // The file holds what was loaded; ticks since the load began follow it.
+  setSavedRevision(loadRevision_);
   ReleaseFreedMemory();
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -184,8 +185,12 @@ struct PrintLayout {
   }
 };
 
-PrintLayout Plan(const LogTable& table, QPrinter& printer, const QFont& dataFont,
-                 const QFont& headerFont) {
+// Rows measured between two progress reports.
+constexpr int kRowsPerReport = 4096;
+
+// The layout of the printout; nothing when `progress` cancelled.
+std::optional<PrintLayout> Plan(const LogTable& table, QPrinter& printer, const QFont& dataFont,
+                                const QFont& headerFont, const LogProgress& progress) {
   PrintLayout layout;
   layout.scale = printer.resolution() / LogPrinter::kScreenDpi;
   const QRect paintRect = printer.pageLayout().paintRectPixels(printer.resolution());
@@ -210,6 +215,8 @@ PrintLayout Plan(const LogTable& table, QPrinter& printer, const QFont& dataFont
       row = table.nextStoredRow(row);
       if (row >= table.rowCount()) break;
     }
+    if (row % kRowsPerReport == 0 && progress && !progress(row, 2 * qint64(table.rowCount())))
+      return std::nullopt;
     TextMeasure& measure = row == 0 ? header : data;
     table.row(row).forEachCell([&](int column, QByteArrayView utf8) {
       if (utf8.isEmpty() || column >= columns) return;
@@ -311,11 +318,13 @@ std::vector<LogPrinter::ColumnBand> LogPrinter::ColumnBands(const std::vector<do
   return bands;
 }
 
-void LogPrinter::Print(const LogTable& table, QPrinter& printer) {
+bool LogPrinter::Print(const LogTable& table, QPrinter& printer, const LogProgress& progress) {
   printer.setPageOrientation(QPageLayout::Portrait);
   const QFont dataFont = PrintFont(MeasurementLog::DataFont());
   const QFont headerFont = PrintFont(MeasurementLog::HeaderFont());
-  const PrintLayout layout = Plan(table, printer, dataFont, headerFont);
+  const std::optional<PrintLayout> planned = Plan(table, printer, dataFont, headerFont, progress);
+  if (!planned) return false;
+  const PrintLayout& layout = *planned;
 
   // Pages are counted from 1, as the print dialog counts them.
   int firstPage = 1;
@@ -350,7 +359,19 @@ void LogPrinter::Print(const LogTable& table, QPrinter& printer) {
     return tall != layout.tallRows.end() && tall->first == row ? tall->second : layout.rowHeight;
   };
 
+  // The second half of the progress: the pages printed.
+  const qint64 rows = table.rowCount();
+  const auto pagesDone = [&](int page) {
+    return rows + rows * (page - firstPage) / std::max(1, lastPage - firstPage + 1);
+  };
   for (int page = firstPage; page <= lastPage; ++page) {
+    if (progress && !progress(pagesDone(page), 2 * rows)) {
+      // Nothing further goes to the printer; where the printer cannot take
+      // back what it was sent, the pages before stay printed.
+      printer.abort();
+      painter.end();
+      return false;
+    }
     if (page > firstPage) printer.newPage();
     const auto [sliceIndex, bandIndex] = layout.pages[std::size_t(page - 1)];
     const RowSlice& slice = layout.slices[std::size_t(sliceIndex)];
@@ -408,6 +429,8 @@ void LogPrinter::Print(const LogTable& table, QPrinter& printer) {
     }
   }
   painter.end();
+  if (progress) progress(2 * rows, 2 * rows);
+  return true;
 }
 
 }  // namespace orvex

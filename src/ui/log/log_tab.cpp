@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -47,6 +48,15 @@ LogTab::LogTab(MeasurementLog& log, QWidget* parent)
     if (!applyingWidths_) log_.setColumnWidth(column, width);
   });
   connect(clearButton_, &QPushButton::clicked, this, &LogTab::VrShadowButton1Click);
+
+  // While the view shows the last row, it follows the rows ticks append.
+  connect(&log_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
+    const QScrollBar* bar = view_->verticalScrollBar();
+    following_ = bar->value() >= bar->maximum();
+  });
+  connect(&log_, &QAbstractItemModel::rowsInserted, this, [this] {
+    if (following_) view_->scrollToBottom();
+  });
 }
 
 void LogTab::VrShadowButton1Click() { log_.Clear(); }

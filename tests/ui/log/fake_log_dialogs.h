@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace orvex::test {
 
@@ -16,26 +17,37 @@ class FakeLogDialogs : public LogDialogs {
  public:
   QString openLogFileName() override { return take(openNames); }
   QString saveLogFileName() override { return take(saveNames); }
-  QString exportFileName() override { return take(exportNames); }
+  // A queued choice, else a workbook under the next of exportNames.
+  ExportChoice exportChoice() override {
+    if (!exportChoices.empty()) {
+      ExportChoice choice = exportChoices.front();
+      exportChoices.erase(exportChoices.begin());
+      return choice;
+    }
+    ExportChoice choice;
+    choice.fileName = take(exportNames);
+    return choice;
+  }
   bool choosePrinter(QPrinter& printer) override {
     return choosePrinterAnswer && choosePrinterAnswer(printer);
   }
-  // Runs `whileLoading` as the event loop would run ticks, cancels when asked,
-  // then waits for the load.
-  void waitForLoad(QFuture<void> load, const QString& fileName) override {
-    loadedNames << fileName;
-    if (whileLoading) whileLoading();
-    if (cancelLoad) load.cancel();
-    load.waitForFinished();
+  // Runs `whileWorking` as the event loop would run ticks, cancels when
+  // asked, then waits for the work.
+  void waitFor(QFuture<void> work, const QString& text) override {
+    workTexts << text;
+    if (whileWorking) whileWorking();
+    if (cancelWork) work.cancel();
+    work.waitForFinished();
   }
 
   QStringList openNames;
   QStringList saveNames;
   QStringList exportNames;
+  std::vector<ExportChoice> exportChoices;
   std::function<bool(QPrinter&)> choosePrinterAnswer;
-  std::function<void()> whileLoading;
-  bool cancelLoad = false;
-  QStringList loadedNames;
+  std::function<void()> whileWorking;
+  bool cancelWork = false;
+  QStringList workTexts;
 
  private:
   static QString take(QStringList& names) {

@@ -193,12 +193,12 @@ TEST_F(LogActionsTest, LeadingU_FEFFSurvivesSaveOpenAndView) {
 
 TEST_F(LogActionsTest, TicksWhileAFileLoadsFollowTheLoadedRows) {
   dialogs_.openNames << fileWithRows("two.log", 2);
-  dialogs_.whileLoading = [this] {
+  dialogs_.whileWorking = [this] {
     log_.LogTick(Row("w1"));
     log_.LogTick(Row("w2"));
   };
   Click(&LogActions::OpenClick);
-  EXPECT_EQ(dialogs_.loadedNames, QStringList{path("two.log")});
+  EXPECT_EQ(dialogs_.workTexts, QStringList{"Opening two.log"});
   EXPECT_EQ(FirstColumn(log_.table()), (QStringList{"Date", "f1", "f2", "w1", "w2", ""}));
   EXPECT_EQ(log_.loggedRows(), 2);
 }
@@ -219,8 +219,8 @@ TEST_F(LogActionsTest, CancelledLoadChangesNothingButKeepsTicks) {
 
   log_.LogTick(Row("a"));
   dialogs_.openNames << fileWithRows("five.log", 5);
-  dialogs_.whileLoading = [this] { log_.LogTick(Row("during")); };
-  dialogs_.cancelLoad = true;
+  dialogs_.whileWorking = [this] { log_.LogTick(Row("during")); };
+  dialogs_.cancelWork = true;
   Click(&LogActions::OpenClick);
   release.release();
   pool->waitForDone();

@@ -1,12 +1,11 @@
 #include "ui/log/standard_log_dialogs.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QProgressDialog>
 #include <QPromise>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 #include <QtConcurrent/QtConcurrentRun>
@@ -16,33 +15,35 @@
 namespace orvex {
 namespace {
 
-// A load that reports progress until it has run `milliseconds` or is cancelled.
-QFuture<int> SlowLoad(int milliseconds) {
-  return QtConcurrent::run([milliseconds](QPromise<int>& promise) {
-    promise.setProgressRange(0, milliseconds);
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < milliseconds && !promise.isCanceled()) {
-      promise.setProgressValue(int(clock.elapsed()));
-      QThread::msleep(10);
+// Work that reports progress until `done` is released or it is cancelled.
+QFuture<int> WorkUntil(QSemaphore& done) {
+  return QtConcurrent::run([&done](QPromise<int>& promise) {
+    promise.setProgressRange(0, 1000);
+    for (int step = 0; !promise.isCanceled() && !done.tryAcquire(1, 10); ++step) {
+      promise.setProgressValue(step % 1000);
     }
     promise.addResult(1);
   });
 }
 
-TEST(StandardLogDialogsTest, WaitingForALoadKeepsTheEventLoopRunning) {
+// The work ends only after five timer ticks: it cannot end unless the event
+// loop runs while the dialogs wait.
+TEST(StandardLogDialogsTest, WaitingForWorkKeepsTheEventLoopRunning) {
   QWidget owner;
   owner.show();
   StandardLogDialogs dialogs(&owner);
+  QSemaphore done;
   int ticks = 0;
   QTimer timer;
-  QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+  QObject::connect(&timer, &QTimer::timeout, [&ticks, &done] {
+    if (++ticks == 5) done.release();
+  });
   timer.start(20);
-  const QFuture<int> load = SlowLoad(400);
-  dialogs.waitForLoad(QFuture<void>(load), "big.log");
-  EXPECT_TRUE(load.isFinished());
-  EXPECT_FALSE(load.isCanceled());
-  EXPECT_GE(ticks, 5) << "timer ticks went on during the load";
+  const QFuture<int> work = WorkUntil(done);
+  dialogs.waitFor(QFuture<void>(work), "Saving big.log");
+  EXPECT_TRUE(work.isFinished());
+  EXPECT_FALSE(work.isCanceled());
+  EXPECT_GE(ticks, 5);
 }
 
 TEST(StandardLogDialogsTest, TheProgressDialogCancelsTheLoad) {
@@ -56,6 +57,7 @@ TEST(StandardLogDialogsTest, TheProgressDialogCancelsTheLoad) {
       if (progress->isVisible()) {
         shown = true;
         EXPECT_EQ(progress->labelText(), "Opening big.log");
+        EXPECT_TRUE(progress->isModal());
         auto* cancel = progress->findChild<QPushButton*>();
         ASSERT_NE(cancel, nullptr);
         EXPECT_EQ(cancel->text(), "Cancel");
@@ -64,13 +66,12 @@ TEST(StandardLogDialogsTest, TheProgressDialogCancelsTheLoad) {
     }
   });
   user.start(50);
-  const QFuture<int> load = SlowLoad(20000);
-  QElapsedTimer clock;
-  clock.start();
-  dialogs.waitForLoad(QFuture<void>(load), "/tmp/big.log");
-  EXPECT_TRUE(shown) << "a long load shows its progress";
+  // Never released: only the dialog's Cancel ends the work.
+  QSemaphore never;
+  const QFuture<int> load = WorkUntil(never);
+  dialogs.waitFor(QFuture<void>(load), "Opening big.log");
+  EXPECT_TRUE(shown) << "long work shows its progress";
   EXPECT_TRUE(load.isCanceled());
-  EXPECT_LT(clock.elapsed(), 10000);
 }
 
 }  // namespace

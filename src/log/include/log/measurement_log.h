@@ -7,6 +7,7 @@
 #include <QFont>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace orvex {
@@ -30,6 +31,9 @@ class MeasurementLog : public QAbstractTableModel {
   static QColor HeaderColor();
 
   const LogTable& table() const { return table_; }
+  // A copy of the table as it is now, for work on another thread while ticks
+  // go on (LogTable: a copy shares the texts).
+  LogTable snapshot() const { return table_; }
   // Ticks since the start or the last "Clear log"; a file load leaves it alone.
   int loggedRows() const { return loggedRows_; }
 
@@ -56,6 +60,15 @@ class MeasurementLog : public QAbstractTableModel {
   // A width the user gave a column in the view; saved with the table.
   void setColumnWidth(int column, int width);
 
+  // Whether rows were logged since the table was last saved or loaded. After
+  // "Clear log" the table holds none.
+  bool hasUnsavedRows() const { return revision_ > savedRevision_; }
+  // Counts the rows logged so far; a save of a snapshot taken at revision r
+  // holds the rows logged up to then.
+  std::uint64_t revision() const { return revision_; }
+  // A snapshot taken at `revision` was saved.
+  void markSaved(std::uint64_t revision);
+
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -63,7 +76,13 @@ class MeasurementLog : public QAbstractTableModel {
                       int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+ Q_SIGNALS:
+  // hasUnsavedRows() changed.
+  void unsavedRowsChanged(bool unsaved);
+
  private:
+  void setSavedRevision(std::uint64_t revision);
+
   void appendRow();
   void writeTickRow(const TickCells& cells);
 
@@ -71,6 +90,9 @@ class MeasurementLog : public QAbstractTableModel {
   int loggedRows_ = 0;
   bool loading_ = false;
   std::vector<TickCells> ticksDuringLoad_;
+  std::uint64_t revision_ = 0;
+  std::uint64_t savedRevision_ = 0;
+  std::uint64_t loadRevision_ = 0;  // when the load under way began
   QFont dataFont_;
   QFont headerFont_;
 };

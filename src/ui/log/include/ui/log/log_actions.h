@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 namespace orvex {
@@ -9,38 +10,66 @@ class LogExporter;
 class MeasurementLog;
 
 // The handlers of the toolbar buttons that act on the measurement log: Open,
-// SaveAs, Save, Export and Print. GUI thread. Each handler runs to its end
-// inside the call; an error ends it with orvex::Error (connect them through the
-// guard).
-class LogActions {
+// SaveAs, Save, Export and Print. GUI thread. An error ends a handler with
+// orvex::Error (connect them through the guard).
+//
+// Long work runs on a worker while the event loop goes on, with its progress
+// shown (LogDialogs::waitFor) and a Cancel: reading a file, and saving,
+// exporting and printing a snapshot of the table taken when the action began.
+// Ticks meanwhile are logged as usual; the table changes only on this thread.
+// While one action works, another one that is clicked does nothing.
+class LogActions : public QObject {
+  Q_OBJECT
+
  public:
   // Takes ownership of nothing; all must outlive the actions.
-  LogActions(MeasurementLog& log, LogDialogs& dialogs, LogExporter& exporter);
+  LogActions(MeasurementLog& log, LogDialogs& dialogs, LogExporter& exporter,
+             QObject* parent = nullptr);
 
-  // Loads a .log file into the log. The file is read and parsed on a worker
-  // while the event loop runs; the table changes only when all of it was read.
+  // Loads a .log file into the log. The table changes only when all of the
+  // file was read; a cancelled or failed load leaves it as it was.
   void OpenClick();
-  // Writes the log to a name chosen in the save dialog.
+  // Writes the log to a name chosen in the save dialog. A cancelled save
+  // leaves an earlier file of that name as it was.
   void SaveAsClick();
   // Writes the log to the name the open dialog last accepted.
   void SaveClick();
-  // Writes a workbook to a name chosen in the export dialog; a name without an
-  // extension gets ".xlsx".
+  // Writes a workbook, or a CSV file, to a name chosen in the export dialog;
+  // a name without an extension gets ".xlsx" or ".csv".
   void ExportClick();
-  // Prints the log on a printer chosen in the print dialog.
+  // Prints the log on a printer chosen in the print dialog; a cancel prints
+  // nothing further.
   void PrintClick();
 
   // The name the open dialog last accepted; empty before that.
   const QString& openedFileName() const { return openedFileName_; }
+  // Whether an action is at work.
+  bool busy() const { return busy_; }
 
   // `name`, with ".xlsx" added when it has no extension.
   static QString ExportFileName(const QString& name);
+  // `name`, with ".csv" added when it has no extension.
+  static QString CsvFileName(const QString& name);
+  // The main window's title: the name of the file Save writes to, if any,
+  // before `caption`, and the window-modified mark "[*]" (QWidget) after the
+  // name, or after the caption when there is no name.
+  static QString WindowTitle(const QString& caption, const QString& openedFileName);
+
+ Q_SIGNALS:
+  void openedFileNameChanged(const QString& fileName);
 
  private:
+  void save(const QString& fileName);
+  // Runs `work` on a worker, waiting with the event loop running; returns
+  // what it returned (false: cancelled), or throws the Error it raised.
+  template <typename Work>
+  bool runOnWorker(const QString& text, Work work);
+
   MeasurementLog& log_;
   LogDialogs& dialogs_;
   LogExporter& exporter_;
   QString openedFileName_;
+  bool busy_ = false;
 };
 
 }  // namespace orvex

@@ -35,7 +35,14 @@ class LogPrinter {
   // the printer asks for a range of pages (the print dialog's "Pages from ...
   // to"), only those pages of the printout are printed. Throws Error when the
   // printer cannot be started or the range holds no page of the printout.
-  static void Print(const LogTable& table, QPrinter& printer);
+  //
+  // `progress` hears how far the printout got: measuring the texts, then the
+  // pages. When it cancels while the texts are measured, nothing is printed;
+  // when it cancels later, no further page is printed, and the print job is
+  // aborted where the printer allows it. Returns false when cancelled. Runs
+  // on any thread (QPainter on a QPrinter), with the printer used by nothing
+  // else meanwhile.
+  static bool Print(const LogTable& table, QPrinter& printer, const LogProgress& progress = {});
 };
 
 }  // namespace orvex

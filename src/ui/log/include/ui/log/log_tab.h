@@ -12,7 +12,8 @@ class MeasurementLog;
 // The "Log file" tab: the table `Log` over the measurement log and the
 // "Clear log" button `VrShadowButton1` under it. Column widths go both ways:
 // the log's widths are applied to the view, and a column the user resizes
-// updates the log, so widths travel with saved files.
+// updates the log, so widths travel with saved files. While the view is
+// scrolled to its end, it follows the rows that ticks append.
 class LogTab : public QWidget {
   Q_OBJECT
 
@@ -33,6 +34,7 @@ class LogTab : public QWidget {
   QTableView* view_;
   QPushButton* clearButton_;
   bool applyingWidths_ = false;
+  bool following_ = false;
 };
 
 }  // namespace orvex

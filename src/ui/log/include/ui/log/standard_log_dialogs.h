@@ -2,13 +2,15 @@
 
 #include "ui/log/log_dialogs.h"
 
+#include <QLocale>
 #include <QPointer>
 #include <QWidget>
 
 namespace orvex {
 
 // The production dialogs: QFileDialog, QPrintDialog and a QProgressDialog,
-// window-modal on `owner`.
+// window-modal on `owner`. The export dialog is Qt's own file dialog with the
+// choices of each format under it.
 class StandardLogDialogs : public LogDialogs {
  public:
   // Does not take ownership of `owner`.
@@ -16,9 +18,14 @@ class StandardLogDialogs : public LogDialogs {
 
   QString openLogFileName() override;
   QString saveLogFileName() override;
-  QString exportFileName() override;
+  ExportChoice exportChoice() override;
   bool choosePrinter(QPrinter& printer) override;
-  void waitForLoad(QFuture<void> load, const QString& fileName) override;
+  void waitFor(QFuture<void> work, const QString& text) override;
+
+  // Object names of the export dialog's choices.
+  static constexpr char kNumbersAsNumbersName[] = "NumbersAsNumbers";
+  static constexpr char kDecimalMarkName[] = "DecimalMark";
+  static constexpr char kDelimiterName[] = "Delimiter";
 
  private:
   QPointer<QWidget> owner_;
