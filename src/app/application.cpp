@@ -134,14 +134,14 @@ void Application::CreateLogActions(Prompts& prompts, LogDialogs* dialogs, LogExp
   LogActions* actions = logActions_.get();
   // The title names the file Save writes to and marks rows not yet saved.
   TMain* main = main_.get();
-  const auto showFileName = [main](const QString& fileName) {
-    main->setWindowTitle(LogActions::WindowTitle(TMain::kCaption, fileName));
+  MeasurementLog* log = log_.get();
+  const auto showTitle = [main, actions, log] {
+    main->setWindowTitle(
+        LogActions::WindowTitle(TMain::kCaption, actions->openedFileName(), log->hasUnsavedRows()));
   };
-  showFileName(actions->openedFileName());
-  QObject::connect(actions, &LogActions::openedFileNameChanged, main, showFileName);
-  main->setWindowModified(log_->hasUnsavedRows());
-  QObject::connect(log_.get(), &MeasurementLog::unsavedRowsChanged, main,
-                   &QWidget::setWindowModified);
+  showTitle();
+  QObject::connect(actions, &LogActions::openedFileNameChanged, main, showTitle);
+  QObject::connect(log, &MeasurementLog::unsavedRowsChanged, main, showTitle);
   const Toolbar& toolbar = main_->toolbar();
   const std::pair<QToolButton*, void (LogActions::*)()> buttons[] = {
       {toolbar.open, &LogActions::OpenClick},   {toolbar.saveAs, &LogActions::SaveAsClick},

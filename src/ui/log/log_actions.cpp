@@ -87,9 +87,11 @@ QString LogActions::CsvFileName(const QString& name) {
   return WithSuffix(name, QStringLiteral("csv"));
 }
 
-QString LogActions::WindowTitle(const QString& caption, const QString& openedFileName) {
-  if (openedFileName.isEmpty()) return caption + QStringLiteral("[*]");
-  return QFileInfo(openedFileName).fileName() + QStringLiteral("[*] - ") + caption;
+QString LogActions::WindowTitle(const QString& caption, const QString& openedFileName,
+                                bool unsavedRows) {
+  const QString mark = unsavedRows ? QStringLiteral("*") : QString();
+  if (openedFileName.isEmpty()) return caption + mark;
+  return QFileInfo(openedFileName).fileName() + mark + QStringLiteral(" - ") + caption;
 }
 
 template <typename Work>

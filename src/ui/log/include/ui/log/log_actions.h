@@ -50,10 +50,11 @@ class LogActions : public QObject {
   static QString ExportFileName(const QString& name);
   // `name`, with ".csv" added when it has no extension.
   static QString CsvFileName(const QString& name);
-  // The main window's title: the name of the file Save writes to, if any,
-  // before `caption`, and the window-modified mark "[*]" (QWidget) after the
-  // name, or after the caption when there is no name.
-  static QString WindowTitle(const QString& caption, const QString& openedFileName);
+  // The main window's title: `caption` alone while no file was opened and no
+  // row waits to be saved; else the name of the file Save writes to, if any,
+  // before the caption, marked "*" while the log holds rows not yet saved.
+  static QString WindowTitle(const QString& caption, const QString& openedFileName,
+                             bool unsavedRows);
 
  Q_SIGNALS:
   void openedFileNameChanged(const QString& fileName);
