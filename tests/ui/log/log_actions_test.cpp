@@ -12,11 +12,15 @@
 #include "support/fake_prompts.h"
 #include "support/test_printers.h"
 #include "ui/log/fake_log_dialogs.h"
+#include "ui/log/log_printer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLocale>
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -275,6 +279,96 @@ TEST_F(LogActionsTest, SaveAsUsesTheNameAsTyped) {
             "Cannot create file \"" + path("gone/x.log") + "\". No such file or directory.");
 }
 
+
+// Save writes the table as it was when the save began; rows ticked meanwhile
+// stay in the log and count as not yet saved.
+TEST_F(LogActionsTest, SaveWritesTheRowsUpToItsStartAndTracksUnsavedRows) {
+  EXPECT_FALSE(log_.hasUnsavedRows());
+  log_.LogTick(Row("a"));
+  log_.LogTick(Row("b"));
+  EXPECT_TRUE(log_.hasUnsavedRows());
+  dialogs_.saveNames << path("s.log");
+  dialogs_.whileWorking = [this] { log_.LogTick(Row("during")); };
+  Click(&LogActions::SaveAsClick);
+  EXPECT_TRUE(errors().empty()) << errors().join("|").toStdString();
+  EXPECT_EQ(dialogs_.workTexts, QStringList{"Saving s.log"});
+  EXPECT_EQ(FirstColumn(*ReadLogFile(path("s.log")).table), (QStringList{"Date", "a", "b", ""}));
+  EXPECT_EQ(FirstColumn(log_.table()), (QStringList{"Date", "a", "b", "during", ""}));
+  EXPECT_TRUE(log_.hasUnsavedRows()) << "the row ticked during the save";
+
+  dialogs_.whileWorking = {};
+  dialogs_.saveNames << path("s.log");
+  Click(&LogActions::SaveAsClick);
+  EXPECT_FALSE(log_.hasUnsavedRows());
+  EXPECT_EQ(FirstColumn(*ReadLogFile(path("s.log")).table),
+            (QStringList{"Date", "a", "b", "during", ""}));
+
+  // A loaded file holds its rows; a clear leaves nothing to save.
+  log_.LogTick(Row("c"));
+  dialogs_.openNames << path("s.log");
+  Click(&LogActions::OpenClick);
+  EXPECT_FALSE(log_.hasUnsavedRows());
+  log_.LogTick(Row("d"));
+  EXPECT_TRUE(log_.hasUnsavedRows());
+  log_.Clear();
+  EXPECT_FALSE(log_.hasUnsavedRows());
+}
+
+// The save is cancelled before the worker starts (the pool's one thread is
+// busy), so the outcome does not depend on timing.
+TEST_F(LogActionsTest, CancelledSaveKeepsTheEarlierFile) {
+  log_.LogTick(Row("a"));
+  dialogs_.saveNames << path("s.log");
+  Click(&LogActions::SaveAsClick);
+  const QByteArray before = ReadAll(path("s.log"));
+  ASSERT_FALSE(before.isEmpty());
+  log_.LogTick(Row("b"));
+
+  QThreadPool* pool = QThreadPool::globalInstance();
+  const int threads = pool->maxThreadCount();
+  pool->setMaxThreadCount(1);
+  QSemaphore started;
+  QSemaphore release;
+  pool->start([&] {
+    started.release();
+    release.acquire();
+  });
+  started.acquire();
+  dialogs_.saveNames << path("s.log");
+  dialogs_.cancelWork = true;
+  Click(&LogActions::SaveAsClick);
+  release.release();
+  pool->waitForDone();
+  pool->setMaxThreadCount(threads);
+
+  EXPECT_TRUE(prompts_.boxes.empty());
+  EXPECT_EQ(ReadAll(path("s.log")), before);
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"s.log"});
+  EXPECT_TRUE(log_.hasUnsavedRows());
+
+  dialogs_.cancelWork = false;
+  dialogs_.saveNames << path("s.log");
+  Click(&LogActions::SaveAsClick);
+  EXPECT_EQ(FirstColumn(*ReadLogFile(path("s.log")).table), (QStringList{"Date", "a", "b", ""}))
+      << "the next save works";
+}
+
+TEST(LogActionsTitleTest, NamesTheFileAndMarksUnsavedRows) {
+  const struct {
+    const char* file;
+    bool unsaved;
+    const char* title;
+  } cases[] = {
+      {"", false, "Orvex controller v2"},
+      {"", true, "Orvex controller v2*"},
+      {"/data/run 7.log", false, "run 7.log - Orvex controller v2"},
+      {"/data/run 7.log", true, "run 7.log* - Orvex controller v2"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LogActions::WindowTitle("Orvex controller v2", c.file, c.unsaved), c.title);
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Export
 
@@ -477,6 +571,101 @@ TEST_F(LogActionsTest, ExportRefusesMoreRowsThanASheetHolds) {
             QStringList{"The log has 1048577 rows and 11 columns; a worksheet holds at most "
                         "1048576 rows and 16384 columns."});
   EXPECT_FALSE(QFile::exists(path("long.xlsx")));
+}
+
+
+QString RunTool(const QString& program, const QStringList& arguments);
+
+// The workbook read back by openpyxl: every cell a text by default; with
+// "Numbers as numbers", read-outs that are numbers in the locale's decimal
+// separator are numeric cells and everything else stays text.
+TEST_F(LogActionsTest, NumbersAsNumbersGivesNumericCellsToOpenpyxl) {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  log_.LogTick(Row("21.07.21"));
+  log_.LogTick({"22.07.21", "09:00:00", "12,7 V", "1,2,3", "16,", "9,9E-6", "-0,5", "", "x",
+                "1E999", "Disabled"});
+  const struct {
+    bool numbers;
+    // Row 1 and row 2, columns A to K: "n" a number, "s" a text, "-" empty.
+    const char* types[2];
+  } cases[] = {
+      {false, {"sssssssssss", "sssssss-sss"}},
+      {true, {"ssnnnnnnnns", "ssssnnn-sss"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.numbers);
+    ExportChoice choice;
+    choice.fileName = path(c.numbers ? "numbers" : "texts");
+    choice.numbersAsNumbers = c.numbers;
+    dialogs_.exportChoices.push_back(choice);
+    Click(&LogActions::ExportClick);
+    EXPECT_TRUE(errors().empty()) << errors().join("|").toStdString();
+
+    const QString script = QStringLiteral(
+        "import sys, json, openpyxl\n"
+        "sheet = openpyxl.load_workbook(sys.argv[1]).active\n"
+        "print(json.dumps([[[c.data_type, c.value] for c in row] for row in sheet.iter_rows()]))\n");
+    const QJsonArray rows =
+        QJsonDocument::fromJson(RunTool("/usr/bin/python3", {"-c", script, choice.fileName + ".xlsx"})
+                                    .toUtf8())
+            .array();
+    ASSERT_EQ(rows.size(), 4) << "header, two rows, the empty row";
+    for (int column = 0; column < 11; ++column) {
+      EXPECT_EQ(rows[0][column][0].toString(), "s");
+      EXPECT_EQ(rows[3][column][1].type(), QJsonValue::Null);
+    }
+    for (int row = 1; row <= 2; ++row) {
+      for (int column = 0; column < 11; ++column) {
+        SCOPED_TRACE(QStringLiteral("row %1 column %2").arg(row).arg(column).toStdString());
+        const QJsonArray cell = rows[row][column].toArray();
+        const QString text = log_.table().cell(column, row);
+        switch (c.types[row - 1][column]) {
+          case 's':
+            EXPECT_EQ(cell[0].toString(), "s");
+            EXPECT_EQ(cell[1].toString(), text);
+            break;
+          case 'n': {
+            EXPECT_EQ(cell[0].toString(), "n");
+            QString number = text;
+            number.replace(u',', u'.');
+            if (number.endsWith(u'.')) number.chop(1);
+            EXPECT_DOUBLE_EQ(cell[1].toDouble(), number.toDouble()) << text.toStdString();
+            break;
+          }
+          default:
+            EXPECT_EQ(cell[1].type(), QJsonValue::Null);
+        }
+      }
+    }
+  }
+  QLocale::setDefault(before);
+}
+
+// CSV from the export dialog: ".csv" added to a bare name, the chosen format,
+// the rows up to the export's start.
+TEST_F(LogActionsTest, CsvExportWritesTheChosenFormatOfTheRowsUpToItsStart) {
+  const QLocale before;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  log_.LogTick(Row("a"));
+  ExportChoice choice;
+  choice.fileName = path("data");
+  choice.format = ExportChoice::Format::Csv;
+  choice.csv = CsvFormat{u'.', u'\t'};
+  dialogs_.exportChoices.push_back(choice);
+  dialogs_.whileWorking = [this] { log_.LogTick(Row("during")); };
+  Click(&LogActions::ExportClick);
+  EXPECT_TRUE(errors().empty()) << errors().join("|").toStdString();
+  EXPECT_EQ(dialogs_.workTexts, QStringList{"Exporting data.csv"});
+  const QList<QByteArray> records = ReadAll(path("data.csv")).split('\n');
+  ASSERT_EQ(records.size(), 3);
+  EXPECT_TRUE(records[0].startsWith("\xEF\xBB\xBF" "Timestamp\tDate\tTime\t"));
+  EXPECT_TRUE(records[1].startsWith("\ta\t14:03:05\t12.7\t13.1\t1.9\t0.0\t1.25\t-3.5\t0.0\t24\tDisabled"))
+      << records[1].toStdString();
+  EXPECT_EQ(FirstColumn(log_.table()), (QStringList{"Date", "a", "during", ""}));
+  EXPECT_EQ(LogActions::CsvFileName("/x/a.b/c"), "/x/a.b/c.csv");
+  EXPECT_EQ(LogActions::CsvFileName("/x/c.txt"), "/x/c.txt");
+  QLocale::setDefault(before);
 }
 
 // ---------------------------------------------------------------------------
@@ -739,6 +928,45 @@ TEST_F(PrintTest, PrintsOnlyThePagesOfTheChosenRange) {
                                                  "the chosen pages start at page %2.")
                                       .arg(pages)
                                       .arg(pages + 1)});
+}
+
+
+// Cancelled while pages go out: the pages before stay, nothing further is
+// printed.
+TEST_F(PrintTest, CancelStopsBeforeTheNextPage) {
+  for (int row = 1; row <= 150; ++row) {
+    MeasurementLog::TickCells cells;
+    for (int column = 0; column < 11; ++column) cells[std::size_t(column)] = Reading(column, row);
+    log_.LogTick(cells);
+  }
+  const QString all = path("all.pdf");
+  ASSERT_TRUE(print(all));
+  ASSERT_GE(PageCount(all), 6);
+
+  const QString cut = path("cut.pdf");
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(cut);
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  int pageReports = 0;
+  const qint64 rows = log_.table().rowCount();
+  EXPECT_FALSE(LogPrinter::Print(log_.table(), printer, [&](qint64 done, qint64) {
+    // The second half of the progress counts pages.
+    if (done >= rows) ++pageReports;
+    return pageReports <= 2;
+  }));
+  EXPECT_EQ(pageReports, 3);
+  if (QFile::exists(cut)) {
+    ASSERT_EQ(PageCount(cut), 2);
+    EXPECT_EQ(PageText(cut, 1), PageText(all, 1));
+    EXPECT_EQ(PageText(cut, 2), PageText(all, 2));
+  }
+
+  // Cancelled while the texts are measured: nothing printed at all.
+  const QString none = path("none.pdf");
+  printer.setOutputFileName(none);
+  EXPECT_FALSE(LogPrinter::Print(log_.table(), printer, [](qint64, qint64) { return false; }));
+  EXPECT_FALSE(QFile::exists(none));
 }
 
 TEST_F(LogActionsTest, CancelledPrintWritesNothing) {

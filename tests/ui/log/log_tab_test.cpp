@@ -6,7 +6,9 @@
 #include "support/test_printers.h"
 
 #include <QHeaderView>
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -60,6 +62,37 @@ TEST(LogTabTest, WidthsGoBothWays) {
   EXPECT_EQ(view->columnWidth(11), 77);
   EXPECT_EQ(log.table().columnWidth(1), LogTable::kDefaultColumnWidth)
       << "the reset did not write widths back";
+}
+
+// Scrolled to the end, the view follows the rows ticks append; scrolled up,
+// it stays where the user put it.
+TEST(LogTabTest, FollowsNewRowsOnlyWhileScrolledToTheEnd) {
+  MeasurementLog log;
+  LogTab tab(log);
+  tab.resize(1249, 300);
+  tab.show();
+  auto* view = tab.findChild<QTableView*>("Log");
+  ASSERT_NE(view, nullptr);
+  QScrollBar* bar = view->verticalScrollBar();
+  for (int i = 0; i < 100; ++i) log.LogTick(Row(QStringLiteral("r%1").arg(i)));
+  QCoreApplication::processEvents();
+  ASSERT_GT(bar->maximum(), 0) << "more rows than the view shows";
+  EXPECT_EQ(bar->value(), bar->maximum()) << "followed from the first screen on";
+
+  log.LogTick(Row("next"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->value(), bar->maximum());
+
+  bar->setValue(10);
+  for (int i = 0; i < 20; ++i) log.LogTick(Row("later"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->value(), 10);
+  EXPECT_LT(bar->value(), bar->maximum());
+
+  bar->setValue(bar->maximum());
+  log.LogTick(Row("again"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(bar->value(), bar->maximum());
 }
 
 }  // namespace
