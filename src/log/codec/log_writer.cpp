@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -16,6 +17,9 @@
 
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
+#endif
+#ifdef __SSE2__
+#include <emmintrin.h>
 #endif
 
 namespace orvex {
@@ -79,46 +83,94 @@ class Units {
   std::size_t used_ = 0;
 };
 
-// Whether `utf8` is ASCII without CR and LF: then each byte is a unit.
-bool IsPlain(QByteArrayView utf8) {
-  for (const char byte : utf8) {
-    const auto b = std::uint8_t(byte);
-    if (b >= 0x80 || b == '\r' || b == '\n') return false;
+// Writes a cell's text. Plain ASCII without CR and LF goes across a byte a
+// unit; other texts are decoded character for character. A text with a line
+// break gets CR as U+0009, LF as U+0008 and U+0000 as U+0001, so that it stays
+// on its line and the reader, seeing U+0008, restores it. `out` has room for
+// utf8.size() + 1 units.
+char16_t* PutCellLineText(char16_t* out, QByteArrayView utf8) {
+  // Copied first and checked on the way, without a branch per byte: nearly
+  // every text is plain.
+  std::uint64_t special = 0;
+  char16_t* const text = out;
+  const char* in = utf8.data();
+  const char* const end = in + utf8.size();
+  // Eight bytes at a time: a byte of 0x80 or more, CR or LF sets its top bit
+  // in `special`.
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kTops = 0x8080808080808080u;
+  const auto hasByte = [](std::uint64_t word, std::uint8_t byte) {
+    const std::uint64_t x = word ^ (kOnes * byte);
+    return (x - kOnes) & ~x & kTops;
+  };
+  for (; end - in >= 8; in += 8, out += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, in, 8);
+    special |= (word & kTops) | hasByte(word, '\r') | hasByte(word, '\n');
+#ifdef __SSE2__
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(in));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_unpacklo_epi8(bytes, _mm_setzero_si128()));
+#else
+    for (int i = 0; i < 8; ++i) out[i] = char16_t(std::uint8_t(in[i]));
+#endif
   }
-  return true;
-}
-
-// Writes one cell line. Plain ASCII goes across as it is; other texts are
-// decoded character for character. A text with a line break gets CR as U+0009,
-// LF as U+0008 and U+0000 as U+0001, so that it stays on its line and the
-// reader, seeing U+0008, restores it.
-char16_t* PutCellLine(char16_t* out, const char16_t* prefix, std::size_t prefixSize,
-                      QByteArrayView utf8) {
-  out = std::copy_n(prefix, prefixSize, out);
-  if (IsPlain(utf8)) {
-    for (const char byte : utf8) *out++ = char16_t(byte);
-  } else {
-    char16_t* const text = out;
-    out = PutCellText(utf8, out);
-    const auto lineBreak = [](char16_t ch) { return ch == u'\r' || ch == u'\n'; };
-    if (std::any_of(text, out, lineBreak)) {
-      for (char16_t* ch = text; ch != out; ++ch) {
-        if (*ch == u'\r')
-          *ch = u'\t';
-        else if (*ch == u'\n')
-          *ch = u'\b';
-        else if (*ch == u'\0')
-          *ch = u'\x01';
-      }
+  for (; in != end; ++in) {
+    const auto b = std::uint8_t(*in);
+    special |= std::uint64_t(b >= 0x80) | std::uint64_t(b == '\r') | std::uint64_t(b == '\n');
+    *out++ = char16_t(b);
+  }
+  if (special == 0) return out;
+  out = PutCellText(utf8, text);
+  const auto lineBreak = [](char16_t ch) { return ch == u'\r' || ch == u'\n'; };
+  if (std::any_of(text, out, lineBreak)) {
+    for (char16_t* ch = text; ch != out; ++ch) {
+      if (*ch == u'\r')
+        *ch = u'\t';
+      else if (*ch == u'\n')
+        *ch = u'\b';
+      else if (*ch == u'\0')
+        *ch = u'\x01';
     }
   }
-  return PutLineEnd(out);
+  return out;
 }
+
+// "<column>," for every column, written once per stretch rather than per cell.
+class ColumnPrefixes {
+ public:
+  explicit ColumnPrefixes(int columns) : prefixes_(std::size_t(std::max(columns, 0))) {
+    for (std::size_t column = 0; column < prefixes_.size(); ++column) {
+      Prefix& prefix = prefixes_[column];
+      char16_t* at = PutNumber(prefix.units, std::uint64_t(column));
+      *at++ = u',';
+      prefix.size = std::uint8_t(at - prefix.units);
+    }
+  }
+  // The prefix of `column`, or nothing beyond the table's columns.
+  char16_t* put(char16_t* out, int column) const {
+    if (std::size_t(column) >= prefixes_.size()) {
+      out = PutNumber(out, std::uint64_t(column));
+      *out++ = u',';
+      return out;
+    }
+    // A loop rather than a call to memmove for these few units.
+    const Prefix& prefix = prefixes_[std::size_t(column)];
+    for (std::uint8_t i = 0; i < prefix.size; ++i) *out++ = prefix.units[i];
+    return out;
+  }
+
+ private:
+  struct Prefix {
+    char16_t units[22];
+    std::uint8_t size = 0;
+  };
+  std::vector<Prefix> prefixes_;
+};
 
 // Appends the cell lines of rows [from, to) of `table`.
 void EncodeRows(const LogTable& table, int from, int to, Units& out) {
-  // "<column>,<row>," of the row being written, the column's digits first.
-  char16_t prefix[kLineFrame];
+  const ColumnPrefixes columns(table.columnCount());
   for (int row = table.nextStoredRow(from); row < to; ++row) {
     if (row % CellStore::kRowsPerBlock == 0) {
       row = table.nextStoredRow(row);
@@ -130,15 +182,17 @@ void EncodeRows(const LogTable& table, int from, int to, Units& out) {
     char16_t* rowEnd = PutNumber(rowDigits, std::uint64_t(row));
     *rowEnd++ = u',';
     const auto rowSize = std::size_t(rowEnd - rowDigits);
+    // Every cell takes at least one byte of the record (its length), and its
+    // line at most a frame more than its UTF-8 bytes (UTF-8 never takes fewer
+    // bytes than UTF-16 takes code units): room for the whole row at once.
+    char16_t* at = out.reserve(std::size_t(record.bytes().size()) * (kLineFrame + 1));
     record.forEachCell([&](int column, QByteArrayView utf8) {
       if (utf8.isEmpty()) return;
-      char16_t* at = PutNumber(prefix, std::uint64_t(column));
-      *at++ = u',';
-      at = std::copy_n(rowDigits, rowSize, at);
-      // UTF-8 never takes fewer bytes than UTF-16 takes code units.
-      char16_t* line = out.reserve(kLineFrame + std::size_t(utf8.size()) + 1);
-      out.commit(PutCellLine(line, prefix, std::size_t(at - prefix), utf8));
+      at = columns.put(at, column);
+      for (std::size_t i = 0; i < rowSize; ++i) *at++ = rowDigits[i];
+      at = PutLineEnd(PutCellLineText(at, utf8));
     });
+    out.commit(at);
   }
 }
 
@@ -203,8 +257,8 @@ bool WriteLog(const LogTable& table, QIODevice& out, const LogProgress& progress
   if (lanes == 1) {
     // Small tables: no threads.
     for (int stretch = 0; stretch < stretches; ++stretch) {
-      EncodeRows(table, stretch * kRowsPerStretch,
-                 std::min(rows, (stretch + 1) * kRowsPerStretch), head);
+      EncodeRows(table, stretch * kRowsPerStretch, std::min(rows, (stretch + 1) * kRowsPerStretch),
+                 head);
       if (!write(head) || !report(std::min(rows, (stretch + 1) * kRowsPerStretch))) return false;
       head.clear();
     }
@@ -225,7 +279,8 @@ bool WriteLog(const LogTable& table, QIODevice& out, const LogProgress& progress
   const auto lane = [&] {
     std::unique_lock lock(mutex);
     for (;;) {
-      changed.wait(lock, [&] { return stop || next >= stretches || next < written + kStretchesAhead; });
+      changed.wait(lock,
+                   [&] { return stop || next >= stretches || next < written + kStretchesAhead; });
       if (stop || next >= stretches) return;
       const int stretch = next++;
       Units& units = encoded[std::size_t(stretch % kStretchesAhead)];

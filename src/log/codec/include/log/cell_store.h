@@ -67,9 +67,9 @@ class RowRecord {
   template <typename Visit>
   void forEachCell(Visit&& visit) const {
     std::size_t pos = 0;
-    const std::uint64_t count = ReadVarint(bytes_, pos);
+    const std::uint64_t count = ReadShortVarint(bytes_, pos);
     for (std::uint64_t column = 0; column < count && pos <= std::size_t(bytes_.size()); ++column) {
-      const std::uint64_t length = ReadVarint(bytes_, pos);
+      const std::uint64_t length = ReadShortVarint(bytes_, pos);
       if (length > std::size_t(bytes_.size()) - pos) return;
       visit(int(column), bytes_.sliced(qsizetype(pos), qsizetype(length)));
       pos += length;
@@ -87,6 +87,17 @@ class RowRecord {
   // Reads a varint at `pos` and advances it; a truncated varint reads as 0 with
   // `pos` at the end.
   static std::uint64_t ReadVarint(QByteArrayView bytes, std::size_t& pos);
+  // The same, one-byte values (nearly every count and length) read in line.
+  static std::uint64_t ReadShortVarint(QByteArrayView bytes, std::size_t& pos) {
+    if (pos < std::size_t(bytes.size())) {
+      const auto byte = std::uint8_t(bytes[qsizetype(pos)]);
+      if (byte < 0x80) {
+        ++pos;
+        return byte;
+      }
+    }
+    return ReadVarint(bytes, pos);
+  }
 
  private:
   QByteArrayView bytes_;
