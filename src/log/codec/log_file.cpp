@@ -12,6 +12,13 @@
 #include <algorithm>
 #include <mutex>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
 namespace orvex {
 
 namespace {
@@ -21,12 +28,30 @@ namespace {
 // evenly and a part's text stays in the processor's cache.
 constexpr qint64 kPartBytes = qint64(2) << 20;
 
-// The file read at positions by several threads, one read at a time.
+// The file read at positions by several threads. Where the system reads at a
+// position without moving a shared file position (pread), the threads read at
+// the same time; elsewhere one at a time.
 class FileSource : public parse::ByteSource {
  public:
   explicit FileSource(QFile& file) : file_(file), size_(file.size()) {}
   qint64 size() const override { return size_; }
   bool read(qint64 at, char* out, qint64 count, QString& reason) override {
+#ifdef Q_OS_UNIX
+    const int handle = file_.handle();
+    while (count > 0) {
+      const ssize_t got = ::pread(handle, out, std::size_t(count), off_t(at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        reason = got < 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                         : QStringLiteral("The file became shorter while it was read");
+        return false;
+      }
+      out += got;
+      at += got;
+      count -= got;
+    }
+    return true;
+#else
     const std::lock_guard lock(mutex_);
     if (!file_.seek(at)) {
       reason = file_.errorString();
@@ -43,6 +68,7 @@ class FileSource : public parse::ByteSource {
       count -= got;
     }
     return true;
+#endif
   }
 
  private:
