@@ -52,6 +52,21 @@ std::variant<SimOptions, SimHelp, QString> ParseSimOptions(const QStringList& ar
       QStringLiteral("reset-after"),
       QStringLiteral("Resets each connection (TCP RST) after N frames."), QStringLiteral("N"),
       QStringLiteral("0"));
+  const QCommandLineOption silenceAfter(
+      QStringLiteral("silence-after"),
+      QStringLiteral("Stops sending after N frames of each connection; the connection stays "
+                     "open."),
+      QStringLiteral("N"), QStringLiteral("0"));
+  const QCommandLineOption silenceFor(
+      QStringLiteral("silence-for"),
+      QStringLiteral("With --silence-after: sends again after S seconds of silence (default: "
+                     "never)."),
+      QStringLiteral("S"), QStringLiteral("0"));
+  const QCommandLineOption downFor(
+      QStringLiteral("down-for"),
+      QStringLiteral("With --close-after or --reset-after: after ending a connection, refuses "
+                     "connections for S seconds, then listens again."),
+      QStringLiteral("S"), QStringLiteral("0"));
   const QCommandLineOption startHour(QStringLiteral("start-hour"),
                                      QStringLiteral("Hour of the day of the first frame, 0 to 24 "
                                                     "(default 8)."),
@@ -60,8 +75,8 @@ std::variant<SimOptions, SimHelp, QString> ParseSimOptions(const QStringList& ar
       QStringLiteral("day-seconds-per-frame"),
       QStringLiteral("Seconds of the simulated day between two frames, 0 to 86400 (default 60)."),
       QStringLiteral("seconds"), QStringLiteral("60"));
-  parser.addOptions(
-      {help, port, rate, split, burst, closeAfter, resetAfter, startHour, daySeconds});
+  parser.addOptions({help, port, rate, split, burst, closeAfter, resetAfter, silenceAfter,
+                     silenceFor, downFor, startHour, daySeconds});
 
   if (!parser.parse(arguments)) return parser.errorText();
   if (parser.isSet(help)) return SimHelp{parser.helpText()};
@@ -86,6 +101,18 @@ std::variant<SimOptions, SimHelp, QString> ParseSimOptions(const QStringList& ar
   const auto resetValue = CountIn(parser.value(resetAfter), 0, 1'000'000'000);
   if (!resetValue) return QStringLiteral("--reset-after takes a number of frames.");
   options.resetAfter = *resetValue;
+  const auto silenceValue = CountIn(parser.value(silenceAfter), 0, 1'000'000'000);
+  if (!silenceValue) return QStringLiteral("--silence-after takes a number of frames.");
+  options.silenceAfter = *silenceValue;
+  const auto silenceForValue = NumberIn(parser.value(silenceFor), 0.0, 86400.0);
+  if (!silenceForValue) return QStringLiteral("--silence-for takes a number from 0 to 86400.");
+  options.silenceFor = *silenceForValue;
+  const auto downValue = NumberIn(parser.value(downFor), 0.0, 86400.0);
+  if (!downValue) return QStringLiteral("--down-for takes a number from 0 to 86400.");
+  options.downFor = *downValue;
+  if (options.downFor > 0 && options.closeAfter == 0 && options.resetAfter == 0) {
+    return QStringLiteral("--down-for needs --close-after or --reset-after.");
+  }
   const auto hourValue = NumberIn(parser.value(startHour), 0.0, 24.0);
   if (!hourValue) return QStringLiteral("--start-hour takes a number from 0 to 24.");
   options.startHour = *hourValue;
