@@ -27,8 +27,12 @@ std::unique_ptr<HistoryDatabase> OpenNew(const QString& path) {
 }
 
 FrameContext Context(const QString& offset1) {
-  return {offset1, QStringLiteral("0"), QStringLiteral("de_DE"), QStringLiteral(","),
-          QStringLiteral("-"), QStringLiteral("+")};
+  return {offset1,
+          QStringLiteral("0"),
+          QStringLiteral("de_DE"),
+          QStringLiteral(","),
+          QStringLiteral("-"),
+          QStringLiteral("+")};
 }
 
 TEST(HistoryDatabase, ANewFileCarriesItsSchemaVersionAndIsInWalMode) {
@@ -47,9 +51,7 @@ TEST(HistoryDatabase, ANewFileCarriesItsSchemaVersionAndIsInWalMode) {
 TEST(HistoryDatabase, AFileOfANewerSchemaIsLeftAsItIs) {
   HistoryFolder folder;
   const QString path = folder.path();
-  {
-    auto db = OpenNew(path);
-  }
+  { auto db = OpenNew(path); }
   {
     PlainConnection plain(path);
     plain.text("PRAGMA user_version = 7");
@@ -63,7 +65,8 @@ TEST(HistoryDatabase, AFileOfANewerSchemaIsLeftAsItIs) {
     HistoryDatabase::Open(path);
     FAIL() << "a newer schema was opened";
   } catch (const HistoryError& error) {
-    EXPECT_TRUE(error.text().contains(QStringLiteral("newer version of the client"))) << error.what();
+    EXPECT_TRUE(error.text().contains(QStringLiteral("newer version of the client")))
+        << error.what();
   }
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -92,8 +95,8 @@ TEST(HistoryDatabase, FramesKeepTheirTimesAndOrder) {
   std::vector<RecorderItem> items;
   items.push_back(Context(QStringLiteral("1,5")));
   const std::vector<std::pair<std::int64_t, std::uint8_t>> received = {
-      {kT0 + 1000, 1}, {kT0 + 1000, 2}, {kT0 + 1000, 3}, {kT0 + 2000, 4},
-      {kT0 + 1000, 5},  // the clock was set back by a second
+      {kT0 + 1000, 1}, {kT0 + 1000, 2}, {kT0 + 1000, 3},
+      {kT0 + 2000, 4}, {kT0 + 1000, 5},  // the clock was set back by a second
       {kT0 + 3000, 6}};
   for (const auto& [utcMs, seed] : received) items.push_back(FrameAt(utcMs, seed, 0x200 | seed));
   items.push_back(Context(QStringLiteral("-2")));
@@ -168,7 +171,8 @@ std::vector<QString> Describe(const LogReplay& replay) {
   for (const auto& step : replay.steps) {
     switch (step.kind) {
       case LogReplayStep::Kind::Tick:
-        steps.push_back(QStringLiteral("tick ") + step.cells[0] + QLatin1Char(' ') + step.cells[10]);
+        steps.push_back(QStringLiteral("tick ") + step.cells[0] + QLatin1Char(' ') +
+                        step.cells[10]);
         break;
       case LogReplayStep::Kind::Clear:
         steps.push_back(QStringLiteral("clear"));
