@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <sqlite3.h>
 
@@ -157,6 +158,35 @@ QString DescribeFailure(const QString& path, const SqliteError& error) {
 
 }  // namespace
 
+QString TextFromUtf8(QByteArrayView utf8) {
+  if (utf8.startsWith("\xEF\xBB\xBF")) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
+  }
+  return QString::fromUtf8(utf8);
+}
+
+LogReplay::Cells LogReplay::cells(const Step& step) const {
+  Cells result;
+  std::size_t at = step.cellsAt;
+  for (auto& cell : result) {
+    std::uint32_t size = 0;
+    std::memcpy(&size, cellBytes.constData() + at, sizeof size);
+    at += sizeof size;
+    cell = QByteArrayView(cellBytes.constData() + at, qsizetype(size));
+    at += size;
+  }
+  return result;
+}
+
+std::array<QString, kRecordedLogColumns> LogReplay::cellTexts(const Step& step) const {
+  std::array<QString, kRecordedLogColumns> texts;
+  const Cells utf8 = cells(step);
+  for (std::size_t column = 0; column < texts.size(); ++column)
+    texts[column] = TextFromUtf8(utf8[column]);
+  return texts;
+}
+
 QString RecordedEventKindText(RecordedEventKind kind) {
   switch (kind) {
     case RecordedEventKind::LinkUp:
@@ -285,39 +315,46 @@ std::optional<UncleanRun> HistoryDatabase::uncleanRunBefore(std::int64_t runId) 
 }
 
 LogReplay HistoryDatabase::replayOf(std::int64_t runId) {
+  // The runs that took over each other's logs, oldest first.
+  std::vector<std::int64_t> chain;
+  SqliteStatement previous(db_->handle(), "SELECT continues FROM runs WHERE id = ?");
+  for (std::int64_t run = runId; run != 0 && chain.size() < 100000;) {
+    chain.insert(chain.begin(), run);
+    previous.bind(1, run);
+    run = previous.step() && !previous.isNull(0) ? previous.int64(0) : 0;
+    previous.reset();
+  }
+
   LogReplay replay;
   replay.runId = runId;
-  // The chain of runs that took over each other's logs, and their table changes
-  // merged in the order they were written.
-  SqliteStatement steps(
-      db_->handle(),
-      "WITH RECURSIVE chain(id) AS (SELECT ? UNION ALL SELECT runs.continues FROM runs "
-      "JOIN chain ON runs.id = chain.id WHERE runs.continues IS NOT NULL) "
-      "SELECT id, 0, NULL, date, time, solar_voltage, battery_voltage, load_voltage, solar_amp, "
-      "reg_amp, battery_amp, load_amp, temperature_1, temperature_2 FROM log_rows "
-      "WHERE run IN (SELECT id FROM chain) "
-      "UNION ALL SELECT id, CASE kind WHEN 'clear' THEN 1 ELSE 2 END, detail, NULL, NULL, NULL, "
-      "NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM events "
-      "WHERE run IN (SELECT id FROM chain) AND kind IN ('clear', 'open') "
-      "ORDER BY 1");
-  steps.bind(1, runId);
-  while (steps.step()) {
-    LogReplayStep& step = replay.steps.emplace_back();
-    switch (steps.int64(1)) {
-      case 0:
-        step.kind = LogReplayStep::Kind::Tick;
-        for (std::size_t column = 0; column < kRecordedLogColumns; ++column) {
-          step.cells[column] = steps.text(static_cast<int>(column) + 3);
-        }
-        break;
-      case 1:
-        step.kind = LogReplayStep::Kind::Clear;
-        break;
-      default:
-        step.kind = LogReplayStep::Kind::Open;
-        step.fileName = steps.text(2);
-        break;
+  // Both in the order of the sequence they share, read without sorting; merged here.
+  SqliteStatement ticks(db_->handle(),
+                        "SELECT id, date, time, solar_voltage, battery_voltage, load_voltage, "
+                        "solar_amp, reg_amp, battery_amp, load_amp, temperature_1, temperature_2 "
+                        "FROM log_rows WHERE id BETWEEN "
+                        "(SELECT min(id) FROM log_rows WHERE run = ?1) AND "
+                        "(SELECT max(id) FROM log_rows WHERE run = ?1) AND run = ?1 ORDER BY id");
+  SqliteStatement changes(db_->handle(),
+                          "SELECT id, kind, detail FROM events WHERE run = ? "
+                          "AND kind IN ('clear', 'open') ORDER BY run, id");
+  for (const std::int64_t run : chain) {
+    ticks.bind(1, run);
+    changes.bind(1, run);
+    bool moreTicks = ticks.step();
+    bool moreChanges = changes.step();
+    while (moreTicks || moreChanges) {
+      if (moreTicks && (!moreChanges || ticks.int64(0) < changes.int64(0))) {
+        replay.addTick([&](int column) { return ticks.utf8(column + 1); });
+        moreTicks = ticks.step();
+      } else {
+        const bool clear = changes.utf8(1) == QByteArrayView("clear");
+        replay.steps.push_back({clear ? LogReplay::Step::Kind::Clear : LogReplay::Step::Kind::Open,
+                                clear ? QString() : changes.text(2), 0});
+        moreChanges = changes.step();
+      }
     }
+    ticks.reset();
+    changes.reset();
   }
   return replay;
 }

@@ -36,6 +36,9 @@ struct Recorder::Worker {
 
   Worker(Recorder& owner, RecorderOptions options) : owner_(&owner), options_(std::move(options)) {
     if (!options_.utcNow) options_.utcNow = [] { return QDateTime::currentMSecsSinceEpoch(); };
+    // Room for a full batch on both sides of the swap: handing over never
+    // reallocates below that.
+    queue_.reserve(kLargestBatch);
   }
 
   ~Worker() { stop(false); }
@@ -59,15 +62,16 @@ struct Recorder::Worker {
   }
 
   void push(RecorderItem&& item) {
-    bool wasEmpty;
+    bool wake;
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
-      wasEmpty = queue_.empty();
       queue_.push_back(std::move(item));
       ++handedOver_;
+      // The first item starts the commit interval; a full batch ends it.
+      wake = queue_.size() == 1 || queue_.size() == kLargestBatch;
     }
-    if (wasEmpty) wake_.notify_one();
+    if (wake) wake_.notify_one();
   }
 
   void post(Task task) {
@@ -100,6 +104,7 @@ struct Recorder::Worker {
     openDatabase();
     auto nextRetention = Clock::now();
     std::vector<RecorderItem> batch;
+    batch.reserve(kLargestBatch);
     std::vector<Task> tasks;
     for (;;) {
       bool stopping;

@@ -1,6 +1,6 @@
 #include "sqlite_connection.h"
 
-#include <QStringDecoder>
+#include "recorder/records.h"
 
 #include <sqlite3.h>
 
@@ -83,13 +83,13 @@ bool SqliteStatement::isNull(int column) const {
   return sqlite3_column_type(statement_, column) == SQLITE_NULL;
 }
 
-QString SqliteStatement::text(int column) const {
+QString SqliteStatement::text(int column) const { return TextFromUtf8(utf8(column)); }
+
+QByteArrayView SqliteStatement::utf8(int column) const {
   const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
   const int size = sqlite3_column_bytes(statement_, column);
-  if (!bytes || size == 0) return {};
-  // QString::fromUtf8 would drop a leading U+FEFF as a byte-order mark.
-  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-  return decoder.decode(QByteArrayView(bytes, size));
+  if (!bytes) return {};
+  return {bytes, qsizetype(size)};
 }
 
 std::span<const std::uint8_t> SqliteStatement::blob(int column) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <cstdint>
@@ -54,6 +55,8 @@ class SqliteStatement {
   bool isNull(int column) const;
   // The text of a column exactly as stored (UTF-8), a leading U+FEFF kept.
   QString text(int column) const;
+  // The UTF-8 bytes of a text column, valid until the next step or reset.
+  QByteArrayView utf8(int column) const;
   std::span<const std::uint8_t> blob(int column) const;
 
  private:

@@ -170,14 +170,15 @@ std::vector<QString> Describe(const LogReplay& replay) {
   std::vector<QString> steps;
   for (const auto& step : replay.steps) {
     switch (step.kind) {
-      case LogReplayStep::Kind::Tick:
-        steps.push_back(QStringLiteral("tick ") + step.cells[0] + QLatin1Char(' ') +
-                        step.cells[10]);
+      case LogReplay::Step::Kind::Tick: {
+        const auto cells = replay.cellTexts(step);
+        steps.push_back(QStringLiteral("tick ") + cells[0] + QLatin1Char(' ') + cells[10]);
         break;
-      case LogReplayStep::Kind::Clear:
+      }
+      case LogReplay::Step::Kind::Clear:
         steps.push_back(QStringLiteral("clear"));
         break;
-      case LogReplayStep::Kind::Open:
+      case LogReplay::Step::Kind::Open:
         steps.push_back(QStringLiteral("open ") + step.fileName);
         break;
     }
@@ -236,7 +237,7 @@ TEST(HistoryDatabase, CellTextsComeBackExactly) {
   db->write(std::vector<RecorderItem>{row});
   const auto replay = db->replayOf(db->currentRun());
   ASSERT_EQ(replay.steps.size(), 1u);
-  EXPECT_EQ(replay.steps[0].cells, row.cells);
+  EXPECT_EQ(replay.cellTexts(replay.steps[0]), row.cells);
 }
 
 TEST(HistoryDatabase, RetentionDeletesWhatIsOlderAndKeepsTheRest) {

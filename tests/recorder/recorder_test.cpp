@@ -82,7 +82,7 @@ TEST(Recorder, ARunNotClosedNormallyIsOfferedAtTheNextStart) {
     next.requestReplay(start.unclean->runId);
     ASSERT_TRUE(QTest::qWaitFor([&] { return replay != nullptr; }, 10000));
     ASSERT_EQ(replay->steps.size(), 2u);
-    EXPECT_EQ(replay->steps[1].cells[10], QStringLiteral("b10"));
+    EXPECT_EQ(replay->cellTexts(replay->steps[1])[10], QStringLiteral("b10"));
   }
 }
 
@@ -165,9 +165,9 @@ TEST(Recorder, RowsCommittedBeforeAKillAreThereAtTheNextStart) {
   recorder.requestReplay(start.unclean->runId);
   ASSERT_TRUE(QTest::qWaitFor([&] { return replay != nullptr; }, 10000));
   for (int row = 1; row <= written; ++row) {
-    const auto& step = replay->steps.at(static_cast<std::size_t>(row - 1));
-    for (std::size_t column = 0; column < step.cells.size(); ++column) {
-      ASSERT_EQ(step.cells[column], QStringLiteral("r%1c%2").arg(row).arg(column));
+    const auto cells = replay->cellTexts(replay->steps.at(static_cast<std::size_t>(row - 1)));
+    for (std::size_t column = 0; column < cells.size(); ++column) {
+      ASSERT_EQ(cells[column], QStringLiteral("r%1c%2").arg(row).arg(column));
     }
   }
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -82,18 +86,41 @@ struct UncleanRun {
   std::int64_t lastTickUtcMs = 0;
 };
 
-// How to build a run's log table again: the changes it made to the table, in
-// their order, from the table of a fresh start.
-struct LogReplayStep {
-  enum class Kind { Tick, Clear, Open };
-  Kind kind = Kind::Tick;
-  QString fileName;                                // Open
-  std::array<QString, kRecordedLogColumns> cells;  // Tick
-};
+// Decodes UTF-8 keeping a leading U+FEFF, which QString::fromUtf8 would take
+// for a byte-order mark and drop.
+QString TextFromUtf8(QByteArrayView utf8);
 
+// How to build a run's log table again: the changes it made to the table, in
+// their order, from the table of a fresh start. The cells of the ticks are kept
+// as UTF-8 in one buffer, so that a million rows come back without a million
+// allocations.
 struct LogReplay {
+  struct Step {
+    enum class Kind { Tick, Clear, Open };
+    Kind kind = Kind::Tick;
+    QString fileName;         // Open
+    std::size_t cellsAt = 0;  // Tick: where its cells begin in `cellBytes`
+  };
+  using Cells = std::array<QByteArrayView, kRecordedLogColumns>;
+
   std::int64_t runId = 0;
-  std::vector<LogReplayStep> steps;
+  std::vector<Step> steps;
+  // Per tick, each cell's byte count (4 bytes, native order) and its UTF-8 text.
+  QByteArray cellBytes;
+
+  // Appends a tick whose cells `cellText(column)` gives as UTF-8.
+  template <typename CellText>
+  void addTick(CellText cellText) {
+    steps.push_back({Step::Kind::Tick, {}, std::size_t(cellBytes.size())});
+    for (std::size_t column = 0; column < kRecordedLogColumns; ++column) {
+      const QByteArrayView text = cellText(int(column));
+      const auto size = std::uint32_t(text.size());
+      cellBytes.append(reinterpret_cast<const char*>(&size), sizeof size);
+      cellBytes.append(text);
+    }
+  }
+  Cells cells(const Step& step) const;
+  std::array<QString, kRecordedLogColumns> cellTexts(const Step& step) const;
 };
 
 }  // namespace orvex
