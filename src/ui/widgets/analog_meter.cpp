@@ -1,5 +1,7 @@
 #include "analog_meter.h"
 
+#include "greyed_painting.h"
+
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
@@ -245,8 +247,17 @@ std::vector<AnalogMeter::ScaleLabel> AnalogMeter::ScaleLabels(int minValue, int 
 
 QSize AnalogMeter::sizeHint() const { return {393, 214}; }
 
+void AnalogMeter::setStale(bool stale) {
+  if (stale == stale_) return;
+  stale_ = stale;
+  update();
+}
+
 void AnalogMeter::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
+  PaintMaybeGreyed(*this, stale_, [this](QPainter& painter) { paintGauge(painter); });
+}
+
+void AnalogMeter::paintGauge(QPainter& painter) {
   painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
 
   const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class QPainter;
+
 namespace orvex {
 
 // An analog panel meter: integer scale MinValue..MaxValue drawn with 61 ticks,
@@ -24,6 +26,8 @@ class AnalogMeter : public QWidget {
   Q_PROPERTY(int Position READ position WRITE setPosition)
   Q_PROPERTY(QString Caption READ caption WRITE setCaption)
   Q_PROPERTY(QColor ScaleColor READ scaleColor WRITE setScaleColor)
+  // True while the value shown is stale: the gauge keeps it but is drawn greyed.
+  Q_PROPERTY(bool Stale READ stale WRITE setStale)
 
  public:
   static constexpr int kTickCount = 61;
@@ -43,7 +47,10 @@ class AnalogMeter : public QWidget {
   QString caption() const { return caption_; }
   QColor scaleColor() const { return scaleColor_; }
 
+  bool stale() const { return stale_; }
+
   // Each setter repaints only when the value changes.
+  void setStale(bool stale);
   void setMinValue(int value);
   void setMaxValue(int value);
   void setPosition(int value);
@@ -61,6 +68,9 @@ class AnalogMeter : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void paintGauge(QPainter& painter);
+
+  bool stale_ = false;
   int min_ = 0;
   int max_ = 100;
   int position_ = 0;

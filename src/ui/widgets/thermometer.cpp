@@ -1,5 +1,7 @@
 #include "thermometer.h"
 
+#include "greyed_painting.h"
+
 #include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
@@ -186,8 +188,17 @@ std::vector<ThermoMeter::ScaleLabel> ThermoMeter::ScaleLabels(double scaleMin, d
 
 QSize ThermoMeter::sizeHint() const { return {190, 416}; }
 
+void ThermoMeter::setStale(bool stale) {
+  if (stale == stale_) return;
+  stale_ = stale;
+  update();
+}
+
 void ThermoMeter::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
+  PaintMaybeGreyed(*this, stale_, [this](QPainter& painter) { paintGauge(painter); });
+}
+
+void ThermoMeter::paintGauge(QPainter& painter) {
   painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
 
   const QRectF face = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);

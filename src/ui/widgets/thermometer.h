@@ -5,6 +5,8 @@
 
 #include <vector>
 
+class QPainter;
+
 namespace orvex {
 
 // A thermometer with a real scale ScaleMin..ScaleMax (major steps of 20, minor
@@ -20,6 +22,8 @@ class ThermoMeter : public QWidget {
   Q_PROPERTY(double Value READ value WRITE setValue)
   Q_PROPERTY(double ScaleMin READ scaleMin WRITE setScaleMin)
   Q_PROPERTY(double ScaleMax READ scaleMax WRITE setScaleMax)
+  // True while the value shown is stale: the gauge keeps it but is drawn greyed.
+  Q_PROPERTY(bool Stale READ stale WRITE setStale)
 
  public:
   static constexpr double kMajorStep = 20.0;
@@ -38,7 +42,10 @@ class ThermoMeter : public QWidget {
   double scaleMin() const { return scaleMin_; }
   double scaleMax() const { return scaleMax_; }
 
+  bool stale() const { return stale_; }
+
   // Each setter repaints only when the value changes.
+  void setStale(bool stale);
   void setValue(double value);
   void setScaleMin(double value);
   void setScaleMax(double value);
@@ -54,6 +61,9 @@ class ThermoMeter : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void paintGauge(QPainter& painter);
+
+  bool stale_ = false;
   double value_ = 0.0;
   double scaleMin_ = -20.0;
   double scaleMax_ = 100.0;
