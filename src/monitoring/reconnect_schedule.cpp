@@ -34,6 +34,12 @@ QString LinkLossReason(int errorCode) {
       return QStringLiteral("network unreachable");
     case winsock::kConnectionReset:
       return QStringLiteral("connection reset");
+    case winsock::kConnectionAborted:
+      return QStringLiteral("connection aborted");
+    case winsock::kNetworkDown:
+      return QStringLiteral("network down");
+    case winsock::kHostUnreachable:
+      return QStringLiteral("host unreachable");
     case winsock::kConnectionTimedOut:
       return QStringLiteral("connection timed out");
     case winsock::kConnectionRefused:

@@ -25,7 +25,8 @@ TEST(ReconnectSchedule, TextsForTheLabel) {
       {winsock::kConnectionTimedOut, QStringLiteral("connection timed out")},
       {winsock::kConnectionReset, QStringLiteral("connection reset")},
       {winsock::kHostNotFound, QStringLiteral("host not found")},
-      {10065, QStringLiteral("socket error 10065")},
+      {winsock::kHostUnreachable, QStringLiteral("host unreachable")},
+      {10013, QStringLiteral("socket error 10013")},
   };
   for (const auto& [code, text] : reasons) EXPECT_EQ(LinkLossReason(code), text) << code;
 }
