@@ -1,4 +1,4 @@
-#include "monitoring_settings.h"
+#include "monitoring/monitoring_settings.h"
 
 #include "core/error.h"
 

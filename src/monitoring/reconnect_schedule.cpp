@@ -1,4 +1,4 @@
-#include "reconnect_schedule.h"
+#include "monitoring/reconnect_schedule.h"
 
 #include "device/socket_errors.h"
 

@@ -1,4 +1,4 @@
-#include "reconnector.h"
+#include "monitoring/reconnector.h"
 
 #include <chrono>
 

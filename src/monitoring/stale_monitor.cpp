@@ -1,4 +1,4 @@
-#include "stale_monitor.h"
+#include "monitoring/stale_monitor.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "stale_watch.h"
+#include "monitoring/stale_watch.h"
 
 namespace orvex {
 

@@ -1,4 +1,4 @@
-#include "monitoring_window.h"
+#include "ui/monitoring/monitoring_window.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
