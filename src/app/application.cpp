@@ -1,5 +1,7 @@
 #include "app/application.h"
 
+#include "app/unattended_monitoring.h"
+
 #include "core/guard.h"
 #include "device/device_session.h"
 #include "log/measurement_log.h"
@@ -17,6 +19,7 @@
 #include "ui/widgets/window_helpers.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -78,6 +81,19 @@ Application::Application(Services services) {
   ShowOnClick(main_->measurePanel().measureSettingsButton(), measureSettings_.get(), *prompts);
 
   CreateLogActions(*prompts, services.logDialogs, services.exporter);
+
+  // Beside the specified program: stale marking, reconnection and the recorder.
+  UnattendedMonitoring::Options monitoring;
+  monitoring.historyPath = services.historyPath;
+  monitoring.program = QCoreApplication::applicationName() + QLatin1Char(' ') +
+                       QCoreApplication::applicationVersion();
+  monitoring.secondMs = services.monitoringSecondMs;
+  monitoring.commitIntervalMs = services.recorderCommitMs;
+  monitoring_ = std::make_unique<UnattendedMonitoring>(monitoring, *store_, *prompts, *session_,
+                                                       *log_, *logActions_, *main_);
+  // Closing the main window is the program's normal end.
+  QObject::connect(main_.get(), &TMain::closed, monitoring_.get(),
+                   &UnattendedMonitoring::closeCleanly);
 }
 
 Application::~Application() = default;

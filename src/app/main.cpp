@@ -5,6 +5,7 @@
 #include "ui/main/main_window.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 
 #include <clocale>
 
@@ -13,12 +14,18 @@ int main(int argc, char** argv) {
   // Qt switched the C library to the user's locale; numbers handled by the C
   // library stay in the C locale, user-facing ones go through QLocale.
   std::setlocale(LC_NUMERIC, "C");
+  // The application data folder: orvex/orvex-controller below the user's data
+  // folder ($XDG_DATA_HOME or ~/.local/share; %APPDATA% on Windows).
+  QApplication::setOrganizationName(QStringLiteral("orvex"));
   QApplication::setApplicationName(QStringLiteral("orvex-controller"));
   QApplication::setApplicationVersion(QStringLiteral(ORVEX_VERSION));
   // Closing the main window ends the program, whatever else is open.
   QApplication::setQuitOnLastWindowClosed(false);
 
-  orvex::Application program;
+  orvex::Application::Services services;
+  services.historyPath = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                         QStringLiteral("/history.sqlite3");
+  orvex::Application program(std::move(services));
   QObject::connect(program.main(), &orvex::TMain::closed, &app, &QApplication::quit);
   program.main()->show();
   return QApplication::exec();

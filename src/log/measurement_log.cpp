@@ -1,5 +1,7 @@
 #include "log/measurement_log.h"
 
+#include <algorithm>
+
 namespace orvex {
 
 MeasurementLog::MeasurementLog(QObject* parent)
@@ -45,6 +47,27 @@ void MeasurementLog::LogTick(const TickCells& cells) {
   writeTickRow(cells);
   ++loggedRows_;
   if (loading_) ticksDuringLoad_.push_back(cells);
+  Q_EMIT tickLogged(cells);
+}
+
+void MeasurementLog::ReplayTicks(const std::function<bool(Utf8Cells&)>& next) {
+  beginResetModel();
+  Utf8Cells cells;
+  std::vector<char> record;
+  while (next(cells)) {
+    int row = table_.rowCount() - 1;
+    if (row == 0 || !table_.rowIsEmpty(row)) {
+      table_.appendRow();
+      ++row;
+    }
+    // As setRow: cells beyond the column count are dropped.
+    const auto count = std::min<std::size_t>(cells.size(), std::size_t(table_.columnCount()));
+    RowRecord::EncodeUtf8(std::span<const QByteArrayView>(cells).first(count), record);
+    table_.setRowRecord(row, QByteArrayView(record.data(), qsizetype(record.size())));
+    table_.appendRow();
+    ++loggedRows_;
+  }
+  endResetModel();
 }
 
 void MeasurementLog::Clear() {
@@ -58,6 +81,7 @@ void MeasurementLog::Clear() {
   endResetModel();
   loggedRows_ = 0;
   ticksDuringLoad_.clear();
+  Q_EMIT logCleared();
 }
 
 void MeasurementLog::replaceTable(LogTable table) {
@@ -86,11 +110,13 @@ void MeasurementLog::finishLoad(LogTable loaded) {
   }
   endResetModel();
   ticksDuringLoad_.clear();
+  Q_EMIT loadFinished();
 }
 
 void MeasurementLog::abortLoad() {
   loading_ = false;
   ticksDuringLoad_.clear();
+  Q_EMIT loadAbandoned();
 }
 
 void MeasurementLog::setColumnWidth(int column, int width) {

@@ -5,8 +5,9 @@
 
 namespace orvex {
 
-StaleMonitor::StaleMonitor(std::int64_t staleAfterMs, Clock clock, QObject* parent)
-    : QObject(parent), clock_(std::move(clock)), watch_(staleAfterMs) {
+StaleMonitor::StaleMonitor(std::int64_t staleAfterMs, std::int64_t secondMs, Clock clock,
+                           QObject* parent)
+    : QObject(parent), clock_(std::move(clock)), secondMs_(secondMs), watch_(staleAfterMs) {
   if (!clock_) {
     clock_ = [] {
       return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -42,7 +43,7 @@ void StaleMonitor::check() { apply(watch_.check(clock_())); }
 
 void StaleMonitor::apply(StaleWatch::Change change) {
   if (change != StaleWatch::Change::None) Q_EMIT staleChanged(watch_.stale());
-  const QString text = watch_.stale() ? NoDataText(silenceMs()) : QString();
+  const QString text = watch_.stale() ? NoDataText(silenceMs() * 1000 / secondMs_) : QString();
   if (text != text_) {
     text_ = text;
     Q_EMIT textChanged(text_);
@@ -55,7 +56,7 @@ void StaleMonitor::arm() {
   if (watch_.stale()) {
     // The next whole second of silence, for the text.
     const std::int64_t silence = watch_.silenceMs(now).value_or(0);
-    timer_.start(std::chrono::milliseconds(1000 - silence % 1000));
+    timer_.start(std::chrono::milliseconds(secondMs_ - silence % secondMs_));
   } else if (const auto at = watch_.staleAt()) {
     timer_.start(std::chrono::milliseconds(std::max<std::int64_t>(0, *at - now)));
   } else {

@@ -11,7 +11,7 @@ namespace {
 
 TEST(StaleMonitor, AnnouncesStaleAndFreshAndCountsTheSilence) {
   std::int64_t now = 0;
-  StaleMonitor monitor(3000, [&] { return now; });
+  StaleMonitor monitor(3000, 1000, [&] { return now; });
   QSignalSpy changes(&monitor, &StaleMonitor::staleChanged);
   QStringList texts;
   QObject::connect(&monitor, &StaleMonitor::textChanged, [&](const QString& t) { texts << t; });

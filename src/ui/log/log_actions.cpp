@@ -86,9 +86,13 @@ void LogActions::SaveAsClick() {
   const QString name = dialogs_.saveLogFileName();
   if (name.isEmpty()) return;
   SaveLogFile(log_.table(), name);
+  Q_EMIT logSaved(name);
 }
 
-void LogActions::SaveClick() { SaveLogFile(log_.table(), openedFileName_); }
+void LogActions::SaveClick() {
+  SaveLogFile(log_.table(), openedFileName_);
+  Q_EMIT logSaved(openedFileName_);
+}
 
 void LogActions::ExportClick() {
   const QString chosen = dialogs_.exportFileName();

@@ -176,13 +176,25 @@ QWidget* TMain::BuildToolbar() {
   led->setAccessibleName(led->toolTip());
   row->addWidget(led);
 
-  row->addStretch(1);
+  QLabel* dataAge = toolbar_.dataAge = new QLabel(panel);
+  dataAge->setObjectName(QStringLiteral("DataAge"));
+  dataAge->setMinimumWidth(150);
+  dataAge->setWordWrap(true);
+  SetHint(dataAge, QStringLiteral("How long no data has come from the device"));
+  row->addWidget(dataAge, 1);
+
   QLabel* image1 = toolbar_.image1 = new QLabel(panel);
   image1->setObjectName(QStringLiteral("Image1"));
   image1->setPixmap(LogoPixmap(QSize(160, 56)));
   image1->setAccessibleName(QStringLiteral("Orvex logo"));
   image1->installEventFilter(this);
   row->addWidget(image1);
+
+  toolbar_.monitoring =
+      MakePictureButton(panel, QStringLiteral("MonitoringButton"),
+                        QStringLiteral("Monitoring: stale data, reconnection, history"),
+                        QStringLiteral("preferences-system"), QStyle::SP_ComputerIcon);
+  row->addWidget(toolbar_.monitoring);
   return panel;
 }
 

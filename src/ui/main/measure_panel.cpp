@@ -27,13 +27,19 @@ QFont PixelFont(const QString& family, int pixels, bool bold = false) {
   return font;
 }
 
+// A read-out's look: lime on black, or grey while the data is stale.
+QString ReadoutStyle(bool stale) {
+  return QStringLiteral(
+             "QLineEdit { color: %1; background: black; "
+             "border: 1px solid #404040; padding: 0 2px; }")
+      .arg(stale ? QStringLiteral("#707070") : QStringLiteral("#00ff00"));
+}
+
 QLineEdit* MakeReadout(QWidget* parent, const ChannelInfo& channel, int width) {
   auto* readout = new QLineEdit(parent);
   readout->setObjectName(channel.readout.toString());
   readout->setFont(PixelFont(QStringLiteral("Tahoma"), 24));
-  readout->setStyleSheet(
-      QStringLiteral("QLineEdit { color: #00ff00; background: black; "
-                     "border: 1px solid #404040; padding: 0 2px; }"));
+  readout->setStyleSheet(ReadoutStyle(false));
   readout->setFixedSize(width, 34);
   SetHint(readout, channel.readoutHint.toString());
   readout->setAccessibleName(channel.readoutHint.toString());
@@ -217,6 +223,17 @@ void MeasurePanel::RestoreInstrumentNames() {
 void MeasurePanel::ShowIdle(ChannelId channel) {
   ShowPosition(channel, 0);
   SetReadout(channel, IdleText(KindOf(channel)));
+}
+
+void MeasurePanel::ShowStale(bool stale) {
+  for (ChannelId channel : kAllChannels) {
+    if (ThermoMeter* thermometer = thermometers_[channel]) {
+      thermometer->setStale(stale);
+    } else {
+      meters_[channel]->setStale(stale);
+    }
+    readouts_[channel]->setStyleSheet(ReadoutStyle(stale));
+  }
 }
 
 void MeasurePanel::ShowPosition(ChannelId channel, std::int32_t position) {

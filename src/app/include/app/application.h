@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <cstdint>
 #include <memory>
 
 namespace orvex {
@@ -21,6 +22,7 @@ class TForm1;
 class TForm2;
 class TMain;
 class TMsrSetings;
+class UnattendedMonitoring;
 
 // The program, assembled in one place: the settings store, the channel
 // settings, the device session, the measurement log with its actions and
@@ -45,6 +47,13 @@ class Application {
     LogExporter* exporter = nullptr;
     PortDialogs* portDialogs = nullptr;
     quint16 devicePort = 2000;
+    // The recorder's database file; empty: nothing is recorded. main() gives the
+    // one in the user's application data folder; tests give their own or none.
+    QString historyPath;
+    // The length of a second of the stale time and the reconnection waits, and
+    // the recorder's commit interval (both shorter in tests).
+    std::int64_t monitoringSecondMs = 1000;
+    int recorderCommitMs = 250;
   };
 
   Application();
@@ -59,6 +68,7 @@ class Application {
   MeasurementLog& log() const { return *log_; }
   LogActions& logActions() const { return *logActions_; }
   SettingsStore& store() const { return *store_; }
+  UnattendedMonitoring& monitoring() const { return *monitoring_; }
 
  private:
   void CreateMainWindow(Prompts& prompts);
@@ -81,6 +91,8 @@ class Application {
   std::unique_ptr<TForm2> setup_;
   std::unique_ptr<TMsrSetings> measureSettings_;
   std::unique_ptr<LogActions> logActions_;
+  // Connected to most of the above: destroyed first.
+  std::unique_ptr<UnattendedMonitoring> monitoring_;
 };
 
 }  // namespace orvex

@@ -7,6 +7,7 @@
 #include <QFont>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 namespace orvex {
@@ -56,12 +57,27 @@ class MeasurementLog : public QAbstractTableModel {
   // A width the user gave a column in the view; saved with the table.
   void setColumnWidth(int column, int width);
 
+  // Ticks taken back from a record of the log (a restore after a crash): the
+  // same rule and LoggedRows count as LogTick, one model reset for them all.
+  // `next` fills the cells of the next tick as UTF-8 and returns false when
+  // there is none. Announces nothing.
+  using Utf8Cells = std::array<QByteArrayView, LogTable::kLogColumns>;
+  void ReplayTicks(const std::function<bool(Utf8Cells&)>& next);
+
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
   QVariant headerData(int section, Qt::Orientation orientation,
                       int role = Qt::DisplayRole) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ Q_SIGNALS:
+  // A tick wrote `cells` as row loggedRows().
+  void tickLogged(const orvex::MeasurementLog::TickCells& cells);
+  void logCleared();
+  // A file's table replaced the log's (finishLoad), or the load was given up.
+  void loadFinished();
+  void loadAbandoned();
 
  private:
   void appendRow();

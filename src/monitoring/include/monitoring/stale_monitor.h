@@ -20,7 +20,9 @@ class StaleMonitor : public QObject {
   // Milliseconds of a monotonic clock; the steady clock unless a test gives one.
   using Clock = std::function<std::int64_t()>;
 
-  explicit StaleMonitor(std::int64_t staleAfterMs, Clock clock = {}, QObject* parent = nullptr);
+  // `secondMs`: the length of a second of the text (shorter in tests).
+  explicit StaleMonitor(std::int64_t staleAfterMs, std::int64_t secondMs = 1000, Clock clock = {},
+                        QObject* parent = nullptr);
 
   void setStaleAfter(std::int64_t staleAfterMs);
   void linkUp();
@@ -45,6 +47,7 @@ class StaleMonitor : public QObject {
   void arm();
 
   Clock clock_;
+  std::int64_t secondMs_;
   StaleWatch watch_;
   QTimer timer_;
   QString text_;

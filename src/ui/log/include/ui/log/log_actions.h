@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 namespace orvex {
@@ -12,7 +13,9 @@ class MeasurementLog;
 // SaveAs, Save, Export and Print. GUI thread. Each handler runs to its end
 // inside the call; an error ends it with orvex::Error (connect them through the
 // guard).
-class LogActions {
+class LogActions : public QObject {
+  Q_OBJECT
+
  public:
   // Takes ownership of nothing; all must outlive the actions.
   LogActions(MeasurementLog& log, LogDialogs& dialogs, LogExporter& exporter);
@@ -35,6 +38,10 @@ class LogActions {
 
   // `name`, with ".xlsx" added when it has no extension.
   static QString ExportFileName(const QString& name);
+
+ Q_SIGNALS:
+  // The log was written to `fileName` (Save or Save as).
+  void logSaved(const QString& fileName);
 
  private:
   MeasurementLog& log_;

@@ -38,7 +38,11 @@ struct Toolbar {
   QPushButton* writeIp = nullptr;
   QPushButton* connect = nullptr;
   Led* ledConnect = nullptr;
+  // Beside LedConnect: how long no data has come, or why the link is not up.
+  QLabel* dataAge = nullptr;
   QLabel* image1 = nullptr;
+  // After the controls above: shows the "Monitoring" window.
+  QToolButton* monitoring = nullptr;
 };
 
 // The main window: toolbar, the "Measure", "Input/Output" and "Log file" tabs and

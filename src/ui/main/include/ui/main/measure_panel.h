@@ -37,6 +37,8 @@ class MeasurePanel : public QWidget {
   // Every channel's idle presentation: gauge at 0 and its IdleText.
   void ShowIdleDisplay();
   void ShowIdle(ChannelId channel);
+  // While stale, every gauge and read-out keeps its value but is drawn greyed.
+  void ShowStale(bool stale);
 
   QCheckBox* enableBox(ChannelId channel) const { return enableBoxes_[channel]; }
   QLineEdit* readout(ChannelId channel) const { return readouts_[channel]; }
