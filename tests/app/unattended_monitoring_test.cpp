@@ -3,6 +3,7 @@
 #include "app/unattended_monitoring.h"
 #include "device/device_session.h"
 #include "device/sim_process.h"
+#include "log/log_file.h"
 #include "log/measurement_log.h"
 #include "monitoring/frame_records.h"
 #include "monitoring/monitoring_settings.h"
@@ -399,6 +400,62 @@ TEST_F(UnattendedMonitoringTest, AfterAKillTheNextStartRestoresTheLog) {
   QTest::qWait(50);
   EXPECT_TRUE(prompts_.texts(FakePrompts::Kind::Question).empty());
   EXPECT_EQ(again.log().table().rowCount(), 2);
+}
+
+// Clear, a file opened, rows logged over it and after it, ticks during the load:
+// the restore gives back exactly the table the ended run had.
+TEST_F(UnattendedMonitoringTest, ARestoreRebuildsTheTableWithItsClearsAndOpenedFiles) {
+  // A file of 3 logged rows with a 12th column, written beforehand.
+  const QString file = dir_.filePath("earlier.log");
+  {
+    LogTable table(12, 5);
+    for (int column = 0; column < 12; ++column) table.setColumnWidth(column, 70 + column);
+    for (int row = 0; row < 4; ++row) {
+      std::vector<QString> cells;
+      for (int column = 0; column < 12; ++column)
+        cells.push_back(QStringLiteral("f%1.%2").arg(row).arg(column));
+      table.setRow(row, cells);
+    }
+    SaveLogFile(table, file);
+  }
+  SimProcess sim({"--rate", "50"});
+  Application& app = Start(sim.port());
+  ASSERT_TRUE(WaitForRecorder(app).failure.isEmpty());
+  PressConnect();
+  ASSERT_TRUE(WaitForCaption("Connected"));
+  app.session().MeasureTimer().setInterval(15);
+  const auto waitRows = [&](int more) {
+    const int target = app.log().loggedRows() + more;
+    return QTest::qWaitFor([&] { return app.log().loggedRows() >= target; }, 10000);
+  };
+  ASSERT_TRUE(waitRows(4));
+  QTest::mouseClick(Find<QPushButton>("VrShadowButton1"), Qt::LeftButton);
+  ASSERT_TRUE(waitRows(2));
+  logDialogs_.openNames << file;
+  logDialogs_.whileLoading = [&] { QTest::qWait(60); };  // ticks go on during the load
+  QTest::mouseClick(Find<QToolButton>("Open"), Qt::LeftButton);
+  logDialogs_.whileLoading = nullptr;
+  ASSERT_TRUE(waitRows(3));
+  PressConnect();
+  app.monitoring().recorder()->waitUntilWritten();
+  const LogTable before = [&] {
+    LogTable copy(app.log().table().shape());
+    for (int row = 0; row < app.log().table().rowCount(); ++row) {
+      copy.setRowRecord(row, app.log().table().row(row).bytes());
+    }
+    return copy;
+  }();
+  const int loggedBefore = app.log().loggedRows();
+
+  prompts_.answer = true;
+  Application& next = Start(sim.port());  // the run above never closed
+  bool restored = false;
+  QObject::connect(&next.monitoring(), &UnattendedMonitoring::logRestored,
+                   [&] { restored = true; });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return restored; }, 10000));
+  EXPECT_TRUE(next.log().table() == before);
+  EXPECT_EQ(next.log().loggedRows(), loggedBefore);
+  EXPECT_EQ(next.log().table().columnCount(), 12);
 }
 
 }  // namespace
