@@ -34,4 +34,4 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   run=(xvfb-run -a -s "-screen 0 1600x1000x24")
 fi
 echo "Press 'DisConnected' in the client to connect to the simulator."
-XDG_CONFIG_HOME="$demo_home" "${run[@]}" "$build/src/app/orvex-controller"
+XDG_CONFIG_HOME="$demo_home" XDG_DATA_HOME="$demo_home" "${run[@]}" "$build/src/app/orvex-controller"

@@ -15,6 +15,8 @@ work="$(mktemp -d)"
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work"
+# The recorder's history too stays in the temporary folder.
+export XDG_DATA_HOME="$work"
 "$build/tools/demo-settings/orvex-demo-settings" "$work/orvex/orvex-controller.ini" 127.0.0.1
 "$build/tools/device-sim/orvex-device-sim" --port 2000 --rate 2 --start-hour 11 >/dev/null &
 pids+=($!)

@@ -90,6 +90,7 @@ CREATE TABLE events(
 CREATE INDEX events_by_time ON events(t_ms);
 CREATE INDEX events_by_run ON events(run);
 CREATE VIEW frame_values AS SELECT
+  key,
   key >> 7 AS t_ms,
   strftime('%Y-%m-%d %H:%M:%f', (key >> 7) / 1000.0, 'unixepoch') AS time_utc,
   flags & 511 AS enabled,
