@@ -1,4 +1,4 @@
-#include "mqtt/broker_connection.h"
+#include "broker_connection.h"
 
 #include "mqtt/reconnect_backoff.h"
 

@@ -1,6 +1,6 @@
 #include "mqtt/mqtt_publisher.h"
 
-#include "mqtt/broker_connection.h"
+#include "broker_connection.h"
 #include "settings/settings_keys.h"
 
 #include <QMetaObject>
