@@ -94,6 +94,8 @@ void DeviceLink::onSocketConnected() {
 }
 
 void DeviceLink::onSocketError(QAbstractSocket::SocketError error) {
+  // Before anything else can overwrite it.
+  const int systemError = LastSocketSystemError();
   if (error == QAbstractSocket::RemoteHostClosedError) {
     // An orderly close is no error: the disconnect notification follows.
     if (!resetProbe_.peerReset()) return;
@@ -101,7 +103,7 @@ void DeviceLink::onSocketError(QAbstractSocket::SocketError error) {
     return;
   }
   LinkError linkError{active_ ? ErrorEvent::eeGeneral : ErrorEvent::eeConnect,
-                      WinsockErrorCode(error),
+                      WinsockErrorCode(error, systemError),
                       socket_.errorString(),
                       {}};
   if (error == QAbstractSocket::HostNotFoundError) {

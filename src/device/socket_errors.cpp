@@ -1,8 +1,64 @@
 #include "socket_errors.h"
 
-namespace orvex {
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <cerrno>
+#endif
 
-int WinsockErrorCode(QAbstractSocket::SocketError error) {
+namespace orvex {
+namespace {
+
+// The Winsock number of a system error behind Qt's NetworkError; 0 for others.
+int WinsockNumberOfNetworkError(int systemError) {
+#ifdef Q_OS_WIN
+  // Winsock's own numbers already.
+  switch (systemError) {
+    case winsock::kNetworkDown:
+    case winsock::kNetworkUnreachable:
+    case winsock::kNetworkReset:
+    case winsock::kConnectionAborted:
+    case winsock::kConnectionReset:
+    case winsock::kConnectionTimedOut:
+    case winsock::kHostDown:
+    case winsock::kHostUnreachable:
+      return systemError;
+  }
+  return 0;
+#else
+  switch (systemError) {
+    case ENETDOWN:
+      return winsock::kNetworkDown;
+    case ENETUNREACH:
+      return winsock::kNetworkUnreachable;
+    case ENETRESET:
+      return winsock::kNetworkReset;
+    case ECONNABORTED:
+      return winsock::kConnectionAborted;
+    case ECONNRESET:
+      return winsock::kConnectionReset;
+    case ETIMEDOUT:
+      return winsock::kConnectionTimedOut;
+    case EHOSTDOWN:
+      return winsock::kHostDown;
+    case EHOSTUNREACH:
+      return winsock::kHostUnreachable;
+  }
+  return 0;
+#endif
+}
+
+}  // namespace
+
+int LastSocketSystemError() {
+#ifdef Q_OS_WIN
+  return WSAGetLastError();
+#else
+  return errno;
+#endif
+}
+
+int WinsockErrorCode(QAbstractSocket::SocketError error, int systemError) {
   using E = QAbstractSocket::SocketError;
   switch (error) {
     case E::ConnectionRefusedError:
@@ -18,6 +74,7 @@ int WinsockErrorCode(QAbstractSocket::SocketError error) {
     case E::ProxyConnectionTimeoutError:
       return winsock::kConnectionTimedOut;
     case E::NetworkError:
+      if (const int code = WinsockNumberOfNetworkError(systemError); code != 0) return code;
       return winsock::kNetworkUnreachable;
     case E::SocketAccessError:
     case E::ProxyAuthenticationRequiredError:

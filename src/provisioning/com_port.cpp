@@ -48,6 +48,15 @@ int InvalidParameterError() {
 #endif
 }
 
+// The system's word for a port that does not exist.
+int NoSuchPortError() {
+#ifdef Q_OS_WIN
+  return ERROR_FILE_NOT_FOUND;
+#else
+  return ENOENT;
+#endif
+}
+
 // A driver without modem-control lines (a pseudo-terminal, some USB bridges)
 // has no DTR or RTS to hold inactive.
 bool HasNoModemLines(int systemError) {
@@ -133,6 +142,12 @@ ComPort::ComPort() { port_.setObjectName(QStringLiteral("ComPort1")); }
 
 void ComPort::Open() {
   if (port_.isOpen()) return;
+  if (settings_.port.isEmpty()) {
+    // Until a port is chosen the name is empty, and opening it would open the
+    // device folder itself ("/dev/", "Is a directory").
+    throw Error(WithSystemError(QStringLiteral("Unable to open com port"), NoSuchPortError()) +
+                QStringLiteral("\nNo port is chosen yet: choose one with \"Set virtual port\"."));
+  }
   port_.clearError();
   port_.setPortName(settings_.port);
   // QSerialPort applies its stored line settings while opening. Plain values

@@ -25,7 +25,8 @@ class ComPort {
 
   // Opens the port named by the settings for exclusive reading and writing and
   // applies the line settings; nothing when it is open already. Raises
-  // "Unable to open com port (Error: n)" when it cannot be opened, and
+  // "Unable to open com port (Error: n)" when it cannot be opened (with a line
+  // on choosing a port when none is chosen yet), and
   // "SetCommState function failed (Error: n)" when a setting is refused, in
   // which case the port is closed again.
   void Open();

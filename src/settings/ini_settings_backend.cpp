@@ -1,8 +1,16 @@
 #include "ini_settings_backend.h"
 
-#include <QSettings>
-#include <QStringList>
+#include "settings/ini_document.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+#include <QStringList>
+#include <QTemporaryFile>
+
+#include <optional>
 #include <utility>
 
 namespace orvex {
@@ -82,11 +90,31 @@ StoredValue Decode(const QVariant& stored) {
 }
 
 // Opening a key opens the file for reading and writing, creating its folder when
-// missing; a file that does not exist yet is an empty store.
-bool Opened(QSettings& settings) {
-  settings.setAtomicSyncRequired(true);
-  return settings.status() != QSettings::AccessError && settings.isWritable();
+// missing; a file that does not exist yet is an empty store, if one can be made.
+bool CanOpen(const QString& filePath) {
+  const QFileInfo info(filePath);
+  if (info.exists()) {
+    QFile file(filePath);
+    return file.open(QIODevice::ReadWrite);
+  }
+  if (!QDir().mkpath(info.absolutePath())) return false;
+  QTemporaryFile probe(filePath);
+  return probe.open();
 }
+
+// What the file holds; nothing when it cannot be read. A missing file is empty.
+std::optional<IniDocument> Load(const QString& filePath) {
+  QFile file(filePath);
+  if (!file.exists()) return IniDocument();
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  const QByteArray text = file.readAll();
+  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  return IniDocument::Parse(text);
+}
+
+// How long a write waits for another writer of the file (another instance of
+// the program) to finish.
+constexpr int kLockWaitMs = 5000;
 
 }  // namespace
 
@@ -95,41 +123,43 @@ IniSettingsBackend::IniSettingsBackend(QString filePath) : filePath_(std::move(f
 SettingsBackend::Result<QVariant> IniSettingsBackend::readStored(const QString& key,
                                                                  const QString& name) {
   const QString section = SectionOf(key);
-  if (section.isEmpty()) return {Status::KeyUnavailable, {}};
-  QSettings settings(filePath_, QSettings::IniFormat);
-  if (!Opened(settings)) return {Status::KeyUnavailable, {}};
-
-  const QString settingsKey = SettingsKeyOf(section, name);
-  Result<QVariant> result;
-  if (settings.contains(settingsKey)) result = {Status::Ok, settings.value(settingsKey)};
-  settings.sync();
-  if (settings.status() == QSettings::AccessError) return {Status::KeyUnavailable, {}};
-  return result;
+  if (section.isEmpty() || !CanOpen(filePath_)) return {Status::KeyUnavailable, {}};
+  const std::optional<IniDocument> document = Load(filePath_);
+  if (!document) return {Status::KeyUnavailable, {}};
+  std::optional<QVariant> value = document->value(SettingsKeyOf(section, name));
+  if (!value) return {Status::Missing, {}};
+  return {Status::Ok, std::move(*value)};
 }
 
 SettingsBackend::Status IniSettingsBackend::writeStored(const QString& key, const QString& name,
                                                         const QString& stored) {
   const QString section = SectionOf(key);
-  if (section.isEmpty()) return Status::KeyUnavailable;
-  QSettings settings(filePath_, QSettings::IniFormat);
-  if (!Opened(settings)) return Status::KeyUnavailable;
+  if (section.isEmpty() || !CanOpen(filePath_)) return Status::KeyUnavailable;
+  // The lock QSettings takes for the same file, so that writers in other
+  // processes do not lose each other's values.
+  QLockFile lock(filePath_ + QStringLiteral(".lock"));
+  if (!lock.tryLock(kLockWaitMs)) return Status::KeyUnavailable;
+  std::optional<IniDocument> document = Load(filePath_);
+  if (!document) return Status::KeyUnavailable;
+  document->setString(SettingsKeyOf(section, name), stored);
 
-  const QString settingsKey = SettingsKeyOf(section, name);
-  const bool existed = settings.contains(settingsKey);
-  const QVariant previous = settings.value(settingsKey);
-  settings.setValue(settingsKey, stored);
-  settings.sync();
-  if (settings.status() != QSettings::AccessError) return Status::Ok;
-
-  // QSettings keeps an unsaved change in memory shared by every QSettings on this
-  // file: later reads would see it and a later sync would write it. Take it back,
-  // so that a failed write is lost as reported.
-  if (existed) {
-    settings.setValue(settingsKey, previous);
-  } else {
-    settings.remove(settingsKey);
+  // The new text goes to a file of its own that replaces the old one only when
+  // it is whole: a write that fails changes nothing, on disk or in memory.
+  const bool created = !QFileInfo::exists(filePath_);
+  QSaveFile file(filePath_);
+  file.setDirectWriteFallback(false);
+  const QByteArray text = document->text();
+  // Unbuffered, so that a write cut short by a full disk shows in its count:
+  // QSaveFile would commit a file cut short in its last flush.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(text) != text.size() ||
+      !file.commit()) {
+    return Status::KeyUnavailable;
   }
-  return Status::KeyUnavailable;
+  if (created) {
+    QFile::setPermissions(filePath_, QFile::permissions(filePath_) | QFileDevice::ReadOwner |
+                                         QFileDevice::WriteOwner);
+  }
+  return Status::Ok;
 }
 
 SettingsBackend::Result<QString> IniSettingsBackend::readString(const QString& key,
@@ -162,8 +192,7 @@ SettingsBackend::Status IniSettingsBackend::writeInteger(const QString& key, con
 
 SettingsBackend::Status IniSettingsBackend::openKey(const QString& key) {
   if (SectionOf(key).isEmpty()) return Status::KeyUnavailable;
-  QSettings settings(filePath_, QSettings::IniFormat);
-  return Opened(settings) ? Status::Ok : Status::KeyUnavailable;
+  return CanOpen(filePath_) ? Status::Ok : Status::KeyUnavailable;
 }
 
 }  // namespace orvex

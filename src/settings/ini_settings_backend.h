@@ -7,20 +7,23 @@
 
 namespace orvex {
 
-// The store in an INI file, for platforms without a registry. Each key path is one
-// section ("Orvex controller\Settings" becomes [Orvex%20controller%5CSettings]) and
-// each value one line below it. Value names and key levels may hold any text:
-// "/", "\" and "%" are escaped so that QSettings does not read them as levels.
+// The store in an INI file, for platforms without a registry, in the format of
+// QSettings' IniFormat (see IniDocument). Each key path is one section ("Orvex
+// controller\Settings" becomes [Orvex%20controller%5CSettings]) and each value
+// one line below it. Value names and key levels may hold any text: "/", "\" and
+// "%" are escaped so that QSettings does not read them as levels.
 //
 // Strings are stored as they are; a 32-bit integer as "dword:<decimal>", and a
 // string that itself starts with "dword:" or "sz:" gets a "sz:" in front, so the
 // type of every value survives the round trip.
 //
-// Every call opens the file through its own QSettings, acts, syncs and checks the
-// outcome, so a value written is seen by the next read anywhere in the process.
-// A write replaces the file atomically: when it fails, the old file stays whole.
-// A key is unavailable when the file, or the folder it goes in, cannot be read,
-// created or written. Not thread-safe; used on the GUI thread.
+// Every call reads the file afresh and keeps nothing, so a value written is seen
+// by the next read anywhere, in this process or another. A write replaces the
+// file atomically: when it fails, the old file stays whole and later reads see
+// it. A key is unavailable when the file, or the folder it goes in, cannot be
+// opened for reading and writing or created; a write also fails when the new
+// file cannot be written whole (a read-only folder, a full disk).
+// Not thread-safe; used on the GUI thread.
 class IniSettingsBackend : public SettingsBackend {
  public:
   explicit IniSettingsBackend(QString filePath);

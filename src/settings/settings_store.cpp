@@ -1,5 +1,6 @@
 #include "settings_store.h"
 
+#include "core/action_reports.h"
 #include "core/error.h"
 #include "settings/settings_keys.h"
 
@@ -63,11 +64,10 @@ bool SettingsStore::RunFirstRunStep() {
 }
 
 void SettingsStore::ReportUnavailableKey(const QString& key) {
-  // Marked before the box is shown: the box runs a nested event loop, and a tick
-  // handled meanwhile may touch the same key.
-  if (reportedKeys_.contains(key)) return;
-  reportedKeys_.insert(key);
-  prompts_.message(u"Error opening/creating key : " + key);
+  // One box per user action: a handler that reads or writes many values of an
+  // unavailable key shows the key once, with the count.
+  ActionReports::Report(prompts_, u"Error opening/creating key : " + key,
+                        QStringLiteral("%1 settings could not be read or stored."));
 }
 
 bool FlagFromText(const QString& text, const QLocale& locale) {

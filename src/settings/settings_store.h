@@ -4,7 +4,6 @@
 #include "settings/settings_backend.h"
 
 #include <QLocale>
-#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -22,11 +21,14 @@ class SettingsStore {
   SettingsStore(std::unique_ptr<SettingsBackend> backend, Prompts& prompts);
 
   // The text of value `name` in `key`; empty text when the value does not exist
-  // or the key cannot be opened (reported through Prompts). A value that is not a
-  // string raises "Invalid data type for '<name>'".
+  // or the key cannot be opened. A value that is not a string raises "Invalid
+  // data type for '<name>'".
   QString ReadSetting(const QString& key, const QString& name);
   // Stores `text` as string value `name` in `key`, replacing any earlier value.
   void WriteSetting(const QString& key, const QString& name, const QString& text);
+  // A read or write on a key that cannot be opened reports "Error opening/creating
+  // key : <key>" through ActionReports: one box per user action, or one per
+  // operation outside any action.
 
   // Writes every default on a first start. Returns true when it was a first start.
   bool RunFirstRunStep();
@@ -40,8 +42,6 @@ class SettingsStore {
 
   std::unique_ptr<SettingsBackend> backend_;
   Prompts& prompts_;
-  // Keys already reported as unavailable since start: one box per key, not per value.
-  QSet<QString> reportedKeys_;
 };
 
 // Flag conversion of a stored text: a number in `locale` is true when not zero;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 namespace orvex {
 namespace {
 
@@ -24,6 +26,36 @@ TEST(WinsockErrorCode, GivesTheNumbersTheSessionDependsOn) {
            Row{E::RemoteHostClosedError, 10054},
        }) {
     EXPECT_EQ(WinsockErrorCode(row.error), row.code) << int(row.error);
+  }
+}
+
+// Qt reports host-unreachable, network-unreachable and a time-out of the system
+// all as NetworkError; the system's number keeps them apart.
+TEST(WinsockErrorCode, TellsNetworkErrorsApartByTheSystemNumber) {
+  struct Row {
+    E error;
+    int systemError;
+    int code;
+  };
+  for (const Row& row : {
+           Row{E::NetworkError, EHOSTUNREACH, 10065},
+           Row{E::NetworkError, ENETUNREACH, 10051},
+           Row{E::NetworkError, ETIMEDOUT, 10060},
+           Row{E::NetworkError, ENETDOWN, 10050},
+           Row{E::NetworkError, EHOSTDOWN, 10064},
+           Row{E::NetworkError, ECONNRESET, 10054},
+           Row{E::NetworkError, ECONNABORTED, 10053},
+           // A number that tells nothing, or none: the network is unreachable.
+           Row{E::NetworkError, 0, 10051},
+           Row{E::NetworkError, EAGAIN, 10051},
+           Row{E::NetworkError, EINTR, 10051},
+           // Only NetworkError is refined: Qt's own distinctions stand.
+           Row{E::ConnectionRefusedError, EHOSTUNREACH, 10061},
+           Row{E::SocketAccessError, ETIMEDOUT, 10013},
+           Row{E::HostNotFoundError, ENETUNREACH, 11001},
+       }) {
+    EXPECT_EQ(WinsockErrorCode(row.error, row.systemError), row.code)
+        << int(row.error) << " with system error " << row.systemError;
   }
 }
 

@@ -130,6 +130,22 @@ TEST_F(ComPortTest, MissingDeviceGivesTheOpenErrorWithTheSystemNumber) {
   }
 }
 
+TEST_F(ComPortTest, NoPortChosenSaysSoAndWhereToChooseOne) {
+  port_.settings().port.clear();
+  EXPECT_EQ(ErrorOf([this] { port_.Open(); }),
+            QStringLiteral("Unable to open com port (Error: %1)\n"
+                           "No port is chosen yet: choose one with \"Set virtual port\".")
+                .arg(ENOENT));
+  EXPECT_FALSE(port_.isOpen());
+
+  // Once one is chosen, the same port object opens it.
+  port_.settings().port = pty_.portName();
+  port_.Open();
+  port_.WriteStr(kLine);
+  port_.Close();
+  EXPECT_EQ(pty_.Read(kLine.size()), kLine);
+}
+
 TEST_F(ComPortTest, PortInUseCannotBeOpenedAgain) {
   port_.Open();
   ComPort second;

@@ -206,9 +206,24 @@ TEST_F(SetupWindowTest, FirstStartCreatesTheKeyAndHasNoPortUntilOneIsChosen) {
   EXPECT_EQ(window.comPort1().settings(), expected);
   EXPECT_TRUE(prompts_.boxes.empty());
 
+  Type("ssid", "Home");
   Click("VrShadowButton1");
-  ASSERT_EQ(prompts_.texts(Kind::Error).size(), 1u);
-  EXPECT_TRUE(prompts_.texts(Kind::Error)[0].startsWith("Unable to open com port (Error: "));
+  EXPECT_EQ(prompts_.texts(Kind::Error),
+            std::vector<QString>{
+                QStringLiteral("Unable to open com port (Error: %1)\n"
+                               "No port is chosen yet: choose one with \"Set virtual port\".")
+                    .arg(ENOENT)});
+  EXPECT_FALSE(window.comPort1().isOpen());
+
+  // Choosing the port where the box says makes the next press write.
+  dialogs_.answer = [this](ComPortSettings& settings) {
+    settings.port = pty_.portName();
+    return true;
+  };
+  Click("VirtualPort");
+  Click("VrShadowButton1");
+  EXPECT_EQ(pty_.ReadAll(), QByteArrayLiteral("#Home|Orvex||\r"));
+  EXPECT_EQ(prompts_.boxes.size(), 1u);
 }
 
 TEST_F(SetupWindowTest, PortChosenInTheDialogWritesAtOnceAndSurvivesARestart) {

@@ -1,19 +1,21 @@
 #include "settings/ini_settings_backend.h"
 #include "settings/settings_keys.h"
 #include "settings_fixture.h"
+#include "support/file_size_limit.h"
 #include "support/test_printers.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
+#include <unistd.h>
 
 #include <climits>
-#include <csignal>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,7 @@ namespace orvex {
 namespace {
 
 using Status = SettingsBackend::Status;
+using test::FileSizeLimit;
 
 class IniSettingsBackendTest : public test::SettingsFolder {};
 
@@ -214,33 +217,6 @@ TEST_F(IniSettingsBackendTest, AFileThatIsAFolderMakesEveryKeyUnavailable) {
   EXPECT_EQ(backend.writeString(RootKey, "First1", "x"), Status::KeyUnavailable);
 }
 
-// Lowers this process's largest writable file size, so that writes fail even for
-// root; a write past it gives EFBIG instead of the signal. Only a limit of zero
-// makes every write fail outright: above it, a write is cut short.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &previous_);
-    rlimit lowered = previous_;
-    lowered.rlim_cur = bytes;
-    active_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &previous_);
-    std::signal(SIGXFSZ, previousHandler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  bool active() const { return active_; }
-
- private:
-  rlimit previous_{};
-  bool active_ = false;
-  void (*previousHandler_)(int) = SIG_DFL;
-};
-
 TEST_F(IniSettingsBackendTest, AFailedWriteLeavesTheOldFileWholeAndIsLost) {
   {
     IniSettingsBackend backend(path());
@@ -271,6 +247,163 @@ TEST_F(IniSettingsBackendTest, AFailedWriteLeavesTheOldFileWholeAndIsLost) {
   EXPECT_EQ(fresh.readString(RootKey, "New value").status, Status::Missing);
   EXPECT_EQ(fresh.readString(RootKey, "Timing").value, "5");
   EXPECT_EQ(fresh.readString(RootKey, "Volt 1 enable").value, "false");
+}
+
+// How a write can fail for any user, root included: nothing can be written at
+// all, or the disk fills up part way through the new file.
+struct WriteFailure {
+  const char* name;
+  rlim_t fileSizeLimit;
+};
+
+void PrintTo(const WriteFailure& row, std::ostream* os) { *os << row.name; }
+
+class FailedWriteTest : public test::SettingsFolder,
+                        public ::testing::WithParamInterface<WriteFailure> {};
+
+TEST_P(FailedWriteTest, LeavesReadsOfWhatIsStoredWorking) {
+  {
+    IniSettingsBackend backend(path());
+    ASSERT_EQ(backend.writeString(RootKey, "Timing", "30"), Status::Ok);
+    ASSERT_EQ(backend.writeString(RootKey, "Digital input 1 enable", "true"), Status::Ok);
+    ASSERT_EQ(backend.writeInteger(ComPortKey, "CustomBaudRate", 31250), Status::Ok);
+  }
+  const QByteArray before = contents(path());
+  const QString longText(8000, u'x');
+  {
+    FileSizeLimit limit(GetParam().fileSizeLimit);
+    ASSERT_TRUE(limit.active());
+    IniSettingsBackend backend(path());
+    EXPECT_EQ(backend.writeString(RootKey, "Timing", longText), Status::KeyUnavailable);
+    EXPECT_EQ(backend.writeString(RootKey, "New value", longText), Status::KeyUnavailable);
+
+    // While writing still fails, every reader sees what is stored.
+    IniSettingsBackend other(path());
+    for (IniSettingsBackend* reader : {&backend, &other}) {
+      EXPECT_EQ(reader->readString(RootKey, "Timing").status, Status::Ok);
+      EXPECT_EQ(reader->readString(RootKey, "Timing").value, "30");
+      EXPECT_EQ(reader->readString(RootKey, "Digital input 1 enable").value, "true");
+      EXPECT_EQ(reader->readString(RootKey, "New value").status, Status::Missing);
+      EXPECT_EQ(reader->readInteger(ComPortKey, "CustomBaudRate").value, 31250);
+      EXPECT_EQ(reader->openKey(SettingsKey), Status::Ok);
+    }
+  }
+  EXPECT_EQ(contents(path()), before);
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{"orvex-controller.ini"});
+
+  // Once writing works again, the failed writes stay lost and the next one lands.
+  IniSettingsBackend backend(path());
+  ASSERT_EQ(backend.writeString(RootKey, "Timing", "31"), Status::Ok);
+  IniSettingsBackend fresh(freshCopy(path()));
+  EXPECT_EQ(fresh.readString(RootKey, "Timing").value, "31");
+  EXPECT_EQ(fresh.readString(RootKey, "New value").status, Status::Missing);
+  EXPECT_EQ(fresh.readString(RootKey, "Digital input 1 enable").value, "true");
+}
+
+INSTANTIATE_TEST_SUITE_P(, FailedWriteTest,
+                         ::testing::Values(WriteFailure{"NothingCanBeWritten", 0},
+                                           WriteFailure{"DiskFillsDuringTheWrite", 2048}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// --- where the file system itself refuses, in a process of its own ----------
+
+struct StepsRun {
+  int exitCode = -1;
+  QStringList lines;
+  QString errors;
+};
+
+// Runs the steps program (see settings_steps_main.cpp) behind `command`, which
+// gets the program and its arguments appended.
+StepsRun RunSteps(const QStringList& command, const QStringList& steps) {
+  QStringList arguments = command;
+  arguments << QStringLiteral(ORVEX_SETTINGS_STEPS) << steps;
+  QProcess process;
+  process.start(arguments.takeFirst(), arguments);
+  StepsRun run;
+  // Generous: the outcome does not depend on it, only how long a broken run hangs.
+  if (!process.waitForFinished(60000)) {
+    run.errors = process.errorString();
+    return run;
+  }
+  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  run.lines = QString::fromUtf8(process.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  run.errors = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+  return run;
+}
+
+// Restores a folder's permissions when the test ends, so that it can be removed.
+class PermissionsRestorer {
+ public:
+  explicit PermissionsRestorer(QString path)
+      : path_(std::move(path)), permissions_(QFile::permissions(path_)) {}
+  ~PermissionsRestorer() { QFile::setPermissions(path_, permissions_); }
+  PermissionsRestorer(const PermissionsRestorer&) = delete;
+  PermissionsRestorer& operator=(const PermissionsRestorer&) = delete;
+
+ private:
+  QString path_;
+  QFileDevice::Permissions permissions_;
+};
+
+TEST_F(IniSettingsBackendTest, InAFolderItMayNotWriteReadsStillSeeWhatIsStored) {
+  {
+    IniSettingsBackend backend(path());
+    ASSERT_EQ(backend.writeString(RootKey, "Timing", "30"), Status::Ok);
+    ASSERT_EQ(backend.writeString(RootKey, "Digital input 1 enable", "true"), Status::Ok);
+  }
+  const QByteArray before = contents(path());
+  // The file may be written, its folder may not.
+  const auto readWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                         QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+  ASSERT_TRUE(QFile::setPermissions(path(), readWrite));
+  PermissionsRestorer restore(dir_.path());
+  ASSERT_TRUE(QFile::setPermissions(
+      dir_.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                       QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther));
+  QStringList command;
+  if (::geteuid() == 0) {
+    // Root writes into any folder: the steps run as an ordinary user.
+    command = {QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+               QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+               QStringLiteral("--")};
+  }
+
+  const StepsRun run = RunSteps(command, {path(), "Timing=45", "Timing?", "Digital input 1 enable?",
+                                          "New value=x", "New value?", "Timing?"});
+  if (run.exitCode != 0 && run.lines.isEmpty() && !command.isEmpty()) {
+    GTEST_SKIP() << "the system refuses to run the steps as another user: "
+                 << run.errors.toStdString();
+  }
+  ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  EXPECT_EQ(run.lines,
+            QStringList({"write Timing: KeyUnavailable", "read Timing: Ok 30",
+                         "read Digital input 1 enable: Ok true", "write New value: KeyUnavailable",
+                         "read New value: Missing", "read Timing: Ok 30"}));
+  EXPECT_EQ(contents(path()), before);
+}
+
+TEST_F(IniSettingsBackendTest, OnAFullDiskReadsStillSeeWhatIsStored) {
+  // A small file system of the test's own, mounted in a mount namespace of its own.
+  constexpr int kMountRefused = 97;
+  const QString script =
+      QStringLiteral("mount -t tmpfs -o size=256k orvex-test \"$1\" || exit %1; shift; exec \"$@\"")
+          .arg(kMountRefused);
+  const StepsRun run = RunSteps(
+      {QStringLiteral("unshare"), QStringLiteral("--mount"), QStringLiteral("--"),
+       QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"), dir_.path()},
+      {path(), "Timing=30", "Digital input 1 enable=true", "fill", "Timing=45", "Timing?",
+       "Digital input 1 enable?", "New value=x", "New value?", "unfill", "Timing=46", "Timing?"});
+  if (run.exitCode == kMountRefused || (run.exitCode != 0 && run.lines.isEmpty())) {
+    GTEST_SKIP() << "the system refuses a small file system of the test's own: "
+                 << run.errors.toStdString();
+  }
+  ASSERT_EQ(run.exitCode, 0) << run.errors.toStdString();
+  EXPECT_EQ(run.lines, QStringList({"write Timing: Ok", "write Digital input 1 enable: Ok",
+                                    "filled", "write Timing: KeyUnavailable", "read Timing: Ok 30",
+                                    "read Digital input 1 enable: Ok true",
+                                    "write New value: KeyUnavailable", "read New value: Missing",
+                                    "unfilled", "write Timing: Ok", "read Timing: Ok 46"}));
 }
 
 class EnvironmentVariable {

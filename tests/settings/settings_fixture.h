@@ -25,9 +25,8 @@ class SettingsFolder : public ::testing::Test {
     return path(QStringLiteral("blocker/orvex/orvex-controller.ini"));
   }
 
-  // QSettings shares what it has read of a file between all its instances in the
-  // process. A copy under a new name is read afresh from the disk, which shows what
-  // the file itself holds.
+  // A copy under a new name, read by a backend that never saw the original: it
+  // shows what the file itself holds.
   QString freshCopy(const QString& source) {
     const QString copy = path(QStringLiteral("copy-%1.ini").arg(++copies_));
     EXPECT_TRUE(QFile::copy(source, copy));

@@ -1,5 +1,6 @@
 #include "settings/settings_store.h"
 #include "core/error.h"
+#include "core/guard.h"
 #include "settings/ini_settings_backend.h"
 #include "settings/settings_keys.h"
 #include "settings_fixture.h"
@@ -123,37 +124,81 @@ TEST_F(SettingsStoreTest, AnyOtherMarkerTextCountsAsFirstStart) {
   EXPECT_TRUE(prompts_.boxes.empty());
 }
 
-TEST_F(SettingsStoreTest, AnUnavailableKeyIsReportedOncePerKeyAndReadsAsEmpty) {
-  const QString file = unavailablePath();
-  auto firstStart = store(file);
-  EXPECT_TRUE(firstStart->RunFirstRunStep());
-  const std::vector<QString> expected = {
-      "Error opening/creating key : Orvex controller",
-      "Error opening/creating key : Orvex controller\\Settings",
-      "Error opening/creating key : Orvex controller\\Instrument names",
-  };
-  EXPECT_EQ(prompts_.texts(test::FakePrompts::Kind::Message), expected);
-  EXPECT_EQ(prompts_.boxes.size(), expected.size());
+using Kind = test::FakePrompts::Kind;
 
-  EXPECT_EQ(firstStart->ReadSetting(RootKey, "Interface IP"), "");
-  EXPECT_EQ(firstStart->ReadSetting(SettingsKey, "Volt 1 AC/DC"), "");
-  firstStart->WriteSetting(InstrumentNamesKey, "Volt 1 name", "Array");
-  EXPECT_EQ(prompts_.boxes.size(), expected.size());
+const QString kRootUnavailable = QStringLiteral("Error opening/creating key : Orvex controller");
 
-  // The next start reports again.
-  prompts_.clear();
-  EXPECT_TRUE(store(file)->RunFirstRunStep());
-  EXPECT_EQ(prompts_.texts(test::FakePrompts::Kind::Message), expected);
+TEST_F(SettingsStoreTest, OutsideAnyActionEveryOperationOnAnUnavailableKeyIsReported) {
+  auto settings = store(unavailablePath());
+  EXPECT_EQ(settings->ReadSetting(RootKey, "Interface IP"), "");
+  EXPECT_EQ(settings->ReadSetting(RootKey, "Interface IP"), "");
+  settings->WriteSetting(InstrumentNamesKey, "Volt 1 name", "Array");
+  EXPECT_EQ(
+      prompts_.texts(Kind::Message),
+      std::vector<QString>({kRootUnavailable, kRootUnavailable,
+                            "Error opening/creating key : Orvex controller\\Instrument names"}));
+  EXPECT_EQ(prompts_.boxes.size(), 3u);
 }
 
-TEST_F(SettingsStoreTest, TheKeyIsMarkedReportedBeforeTheBoxReturns) {
+TEST_F(SettingsStoreTest, AFirstStartOnAnUnavailableStoreShowsOneBoxNamingEachKeyAndCount) {
+  const QString file = unavailablePath();
+  for (int start = 0; start < 2; ++start) {
+    prompts_.clear();
+    // As the main window's creation runs it: one action.
+    EXPECT_TRUE(RunGuarded(prompts_, [&] { EXPECT_TRUE(store(file)->RunFirstRunStep()); }));
+    EXPECT_EQ(
+        prompts_.texts(),
+        std::vector<QString>{"Error opening/creating key : Orvex controller\n"
+                             "24 settings could not be read or stored.\n"
+                             "Error opening/creating key : Orvex controller\\Settings\n"
+                             "17 settings could not be read or stored.\n"
+                             "Error opening/creating key : Orvex controller\\Instrument names\n"
+                             "9 settings could not be read or stored."})
+        << "start " << start;
+    EXPECT_EQ(prompts_.boxes.front().kind, Kind::Message);
+  }
+}
+
+TEST_F(SettingsStoreTest, EveryActionOnAnUnavailableKeyShowsItsOwnBox) {
   auto settings = store(unavailablePath());
-  // A tick handled while the box is open touches the same key.
+  RunGuarded(prompts_, [&] { settings->WriteSetting(RootKey, "Timing", "6"); });
+  RunGuarded(prompts_, [&] { settings->WriteSetting(RootKey, "Volt 1 enable", "true"); });
+  RunGuarded(prompts_, [&] {
+    settings->WriteSetting(RootKey, "Tmp1", "1");
+    settings->WriteSetting(RootKey, "Tmp2", "2");
+  });
+  RunGuarded(prompts_, [&] { EXPECT_EQ(settings->ReadSetting(RootKey, "Interface IP"), ""); });
+  EXPECT_EQ(prompts_.texts(Kind::Message),
+            std::vector<QString>({kRootUnavailable, kRootUnavailable,
+                                  kRootUnavailable + "\n2 settings could not be read or stored.",
+                                  kRootUnavailable}));
+  EXPECT_EQ(prompts_.boxes.size(), 4u);
+}
+
+TEST_F(SettingsStoreTest, AFailedReadIsReportedBeforeTheErrorItLeadsTo) {
+  auto settings = store(unavailablePath());
+  EXPECT_FALSE(RunGuarded(prompts_, [&] {
+    settings->WriteSetting(RootKey, "Timing", "6");
+    FlagFromText(settings->ReadSetting(RootKey, "Volt 1 enable"));
+  }));
+  ASSERT_EQ(prompts_.boxes.size(), 2u);
+  EXPECT_EQ(prompts_.boxes[0].kind, Kind::Message);
+  EXPECT_EQ(prompts_.boxes[0].text, kRootUnavailable + "\n2 settings could not be read or stored.");
+  EXPECT_EQ(prompts_.boxes[1].kind, Kind::Error);
+  EXPECT_EQ(prompts_.boxes[1].text, "'' is not a valid boolean value.");
+}
+
+TEST_F(SettingsStoreTest, AnActionRunWhileABoxIsOpenShowsItsOwnBox) {
+  auto settings = store(unavailablePath());
+  // A click handled while the first box is open.
   prompts_.whileOpen = [&](const test::FakePrompts::Box&) {
-    EXPECT_EQ(settings->ReadSetting(RootKey, "Timing"), "");
+    prompts_.whileOpen = nullptr;
+    RunGuarded(prompts_, [&] { settings->WriteSetting(SettingsKey, "Rename", "3"); });
   };
-  EXPECT_EQ(settings->ReadSetting(RootKey, "Interface IP"), "");
-  EXPECT_EQ(prompts_.boxes.size(), 1u);
+  RunGuarded(prompts_, [&] { settings->WriteSetting(RootKey, "Timing", "6"); });
+  EXPECT_EQ(prompts_.texts(Kind::Message),
+            std::vector<QString>(
+                {kRootUnavailable, "Error opening/creating key : Orvex controller\\Settings"}));
 }
 
 TEST_F(SettingsStoreTest, AValueThatIsNotAStringRaises) {

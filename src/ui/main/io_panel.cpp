@@ -22,6 +22,8 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orvex {
 namespace {
 
@@ -247,7 +249,11 @@ QWidget* IoPanel::BuildSettingsPanel() {
   };
   pass_ = serviceField(QStringLiteral("Pass"), QStringLiteral("Password"), passCaption_);
   offsets_[0] = serviceField(QStringLiteral("Tmp1"), QStringLiteral("TMP1"), offsetCaptions_[0]);
-  offsets_[0]->setMaxLength(4);
+  offsets_[0]->setMaxLength(kTmp1TypingLimit);
+  // The user cannot make the text longer than the limit, or than it already is.
+  connect(offsets_[0], &QLineEdit::textEdited, this, [this](const QString& text) {
+    offsets_[0]->setMaxLength(std::max<int>(kTmp1TypingLimit, text.size()));
+  });
   offsets_[1] = serviceField(QStringLiteral("Tmp2"), QStringLiteral("TMP2"), offsetCaptions_[1]);
   button3_ = button(QStringLiteral("Button3"), QStringLiteral("OK"));
   QPushButton* button4 = button(QStringLiteral("Button4"), QStringLiteral("Button4"));
@@ -361,7 +367,12 @@ void IoPanel::SetOutputName(int n, const QString& name) {
   outputLabels_[n - 1]->setText(name);
 }
 
-void IoPanel::SetOffsetText(int index, const QString& text) { offsets_[index]->setText(text); }
+void IoPanel::SetOffsetText(int index, const QString& text) {
+  // Tmp1's limit is for typing: a longer stored text shows whole, and is stored
+  // back whole by OK. A line edit's maximum length would cut it.
+  if (index == 0) offsets_[0]->setMaxLength(std::max<int>(kTmp1TypingLimit, text.size()));
+  offsets_[index]->setText(text);
+}
 
 void IoPanel::Image1DblClick() {
   pass_->show();

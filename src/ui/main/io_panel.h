@@ -29,6 +29,8 @@ class IoPanel : public QWidget {
   static inline const QString ServiceCode = QStringLiteral("tovk");
   static inline const QColor kOffColor{0xFF, 0x00, 0x00};
   static inline const QColor kOnColor{0x00, 0x80, 0x00};
+  // Typing into Tmp1 stops at this many characters; Tmp2 has no limit.
+  static constexpr int kTmp1TypingLimit = 4;
 
   IoPanel(SettingsStore& store, Prompts& prompts, QWidget* parent = nullptr);
 

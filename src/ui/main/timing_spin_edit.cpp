@@ -1,6 +1,8 @@
 #include "timing_spin_edit.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -26,6 +28,16 @@ void TimingSpinEdit::stepBy(int steps) {
 
 QAbstractSpinBox::StepEnabled TimingSpinEdit::stepEnabled() const {
   return StepUpEnabled | StepDownEnabled;
+}
+
+void TimingSpinEdit::wheelEvent(QWheelEvent* event) { event->ignore(); }
+
+void TimingSpinEdit::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) {
+    event->ignore();
+    return;
+  }
+  QAbstractSpinBox::keyPressEvent(event);
 }
 
 }  // namespace orvex

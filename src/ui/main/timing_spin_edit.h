@@ -27,6 +27,10 @@ class TimingSpinEdit : public QAbstractSpinBox {
 
  protected:
   StepEnabled stepEnabled() const override;
+  // The wheel and PageUp/PageDown leave the value alone: it moves one step at a
+  // time by the arrow buttons and the up and down keys only.
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace orvex

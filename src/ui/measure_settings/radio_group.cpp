@@ -21,7 +21,10 @@ RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int col
   for (int row = 0; row < rows; ++row) layout_->setRowStretch(row, 1);
   for (int column = 0; column < columns; ++column) layout_->setColumnStretch(column, 1);
 
-  connect(buttons_, &QButtonGroup::idClicked, this, [this] { Q_EMIT itemClicked(); });
+  // Toggled, not clicked: a click on the checked item changes nothing and fires nothing.
+  connect(buttons_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+    if (checked) Q_EMIT itemClicked();
+  });
 }
 
 int RadioGroup::itemIndex() const { return buttons_->checkedId(); }
@@ -34,7 +37,6 @@ void RadioGroup::setItemIndex(int index) {
     return;
   }
   buttons_->button(limited)->setChecked(true);
-  Q_EMIT itemClicked();
 }
 
 int RadioGroup::count() const { return static_cast<int>(buttons_->buttons().size()); }

@@ -15,9 +15,10 @@ namespace orvex {
 // selection is the item index, -1 for none. Items fill the columns top to
 // bottom, then left to right.
 //
-// itemClicked fires when the user clicks an item (or moves to it with the arrow
-// keys) and when code selects an item that was not selected; clearing the
-// selection fires nothing.
+// itemClicked fires when the selection moves to another item: the user clicks an
+// item that was not selected (or moves to it with the arrow keys), or code selects
+// one. A click on the item already selected, and clearing the selection, fire
+// nothing.
 class RadioGroup : public QGroupBox {
   Q_OBJECT
   Q_PROPERTY(int ItemIndex READ itemIndex WRITE setItemIndex)

@@ -1,5 +1,6 @@
 #include "main_window_fixture.h"
 
+#include "support/file_size_limit.h"
 #include "support/test_printers.h"
 #include "ui/main/io_panel.h"
 #include "ui/main/measure_panel.h"
@@ -8,6 +9,7 @@
 #include "ui/widgets/thermometer.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -128,6 +130,57 @@ TEST_F(MainWindowSessionTest, FramesReachTheReadoutsAndCommandLinesReachTheDevic
   ASSERT_NE(again, nullptr);
   QByteArray resumed;
   QTRY_VERIFY_WITH_TIMEOUT((resumed += again->readAll()).contains("CMD101\r"), 3000);
+  EXPECT_EQ(prompts_.boxes.size(), 1u);
+}
+
+TEST_F(MainWindowSessionTest, StoredOffsetsLongerThanTheTypingLimitActWholeAndStayStored) {
+  Store(RootKey, "Tmp1", "-12,5");
+  Store(RootKey, "Tmp2", "-12,5");
+  Store(RootKey, "Temperature 2 enable", "true");
+  Start(server_.serverPort());
+  auto* tmp1 = Find<QLineEdit>("Tmp1");
+  EXPECT_EQ(tmp1->text(), "-12,5");
+  EXPECT_EQ(Find<QLineEdit>("Tmp2")->text(), "-12,5");
+
+  QTcpSocket* device = Connect();
+  ASSERT_NE(device, nullptr);
+  Send(device, MakeFrame({0, 0, 0, 0, 0, 0, 0, 400, 400}));
+  QTRY_COMPARE_WITH_TIMEOUT(Readout("DigTemp1"), QString("12,5"), 3000);
+  EXPECT_EQ(Readout("Digtemp2"), "12,5");
+
+  // The service entry and its OK store the texts as they stand.
+  Find<QTabWidget>("PageControl1")->setCurrentIndex(1);
+  QTest::mouseDClick(Find<QLabel>("Image1"), Qt::LeftButton);
+  Find<QLineEdit>("Pass")->setText("tovk");
+  QTest::mouseDClick(Find<QLineEdit>("Pass"), Qt::LeftButton);
+  ASSERT_TRUE(tmp1->isVisible());
+  QTest::mouseClick(Find<QPushButton>("Button3"), Qt::LeftButton);
+  EXPECT_EQ(Stored(RootKey, "Tmp1"), "-12,5");
+  EXPECT_EQ(Stored(RootKey, "Tmp2"), "-12,5");
+  EXPECT_TRUE(prompts_.boxes.empty());
+}
+
+TEST_F(MainWindowSessionTest, AStoreThatCannotBeWrittenStillLoadsAndSendsTheStoredInputs) {
+  Store(RootKey, "Timing", "30");
+  Store(RootKey, "Digital input 1 enable", "true");
+  // Nothing can be written, not even by root; what is stored can still be read.
+  test::FileSizeLimit limit(0);
+  ASSERT_TRUE(limit.active());
+  TMain& main = Start(server_.serverPort());
+
+  // Loading Timing and input 1 runs their handlers, whose writes fail: one box
+  // for the load, and the load goes on with what is stored.
+  EXPECT_EQ(prompts_.texts(), std::vector<QString>{"Error opening/creating key : Orvex controller\n"
+                                                   "2 settings could not be read or stored."});
+  EXPECT_TRUE(Find<QCheckBox>("Din1")->isChecked());
+  EXPECT_EQ(main.session().MeasureTimer().interval(), 30000);
+  EXPECT_EQ(Find<QLineEdit>("IpEdit")->text(), "127.0.0.1");
+
+  QTcpSocket* device = Connect();
+  ASSERT_NE(device, nullptr);
+  QByteArray received;
+  QTRY_VERIFY_WITH_TIMEOUT((received += device->readAll()).contains("CMD"), 3000);
+  EXPECT_TRUE(received.startsWith("CMD100\r")) << received.constData();
   EXPECT_EQ(prompts_.boxes.size(), 1u);
 }
 

@@ -1,6 +1,7 @@
 #include "main_window_fixture.h"
 
 #include "device/measurement_frame.h"
+#include "support/file_size_limit.h"
 #include "support/test_printers.h"
 #include "ui/main/io_panel.h"
 #include "ui/main/measure_panel.h"
@@ -8,16 +9,21 @@
 #include "ui/widgets/analog_meter.h"
 #include "ui/widgets/thermometer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
+#include <functional>
 #include <limits>
 
 namespace orvex::test {
@@ -145,6 +151,68 @@ TEST_F(MainWindowTest, TimingLoadsWithoutRangeCheckAndStopsAtNonInteger) {
   EXPECT_FALSE(Find<QCheckBox>("Din1")->isChecked());
 }
 
+// Where a click on one of the spin box's arrows lands.
+QPoint ArrowCentre(QAbstractSpinBox* spin, QStyle::SubControl arrow) {
+  QStyleOptionSpinBox option;
+  option.initFrom(spin);
+  option.rect = spin->rect();
+  option.subControls = QStyle::SC_All;
+  option.buttonSymbols = spin->buttonSymbols();
+  option.frame = spin->hasFrame();
+  option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+  return spin->style()->subControlRect(QStyle::CC_SpinBox, &option, arrow, spin).center();
+}
+
+TEST_F(MainWindowTest, TimingMovesOneStepByArrowsAndUpDownKeysOnly) {
+  FirstStartDone();
+  TMain& main = Start();
+  auto* timing = Find<TimingSpinEdit>("Timing");
+  timing->setFocus();
+
+  struct Input {
+    const char* what;
+    std::function<void()> act;
+    const char* expected;
+  };
+  const auto wheel = [timing](int degrees) {
+    QWheelEvent event(QPointF(5, 5), timing->mapToGlobal(QPointF(5, 5)), QPoint(),
+                      QPoint(0, degrees * 8), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(timing, &event);
+  };
+  const Input inputs[] = {
+      {"wheel up", [&] { wheel(15); }, "30"},
+      {"wheel down three notches", [&] { wheel(-45); }, "30"},
+      {"PageUp", [&] { QTest::keyClick(timing, Qt::Key_PageUp); }, "30"},
+      {"PageDown", [&] { QTest::keyClick(timing, Qt::Key_PageDown); }, "30"},
+      {"up key", [&] { QTest::keyClick(timing, Qt::Key_Up); }, "31"},
+      {"down key", [&] { QTest::keyClick(timing, Qt::Key_Down); }, "29"},
+      {"up arrow",
+       [&] {
+         QTest::mouseClick(timing, Qt::LeftButton, {}, ArrowCentre(timing, QStyle::SC_SpinBoxUp));
+       },
+       "31"},
+      {"down arrow",
+       [&] {
+         QTest::mouseClick(timing, Qt::LeftButton, {}, ArrowCentre(timing, QStyle::SC_SpinBoxDown));
+       },
+       "29"},
+      {"typing", [&] { QTest::keyClicks(timing, "7"); }, "30"},
+  };
+  for (const Input& input : inputs) {
+    // Each input starts from 30, shown and stored.
+    timing->setText("30");
+    Store(RootKey, "Timing", "30");
+    main.session().MeasureTimer().setInterval(30000);
+    input.act();
+    const QString expected = QLatin1String(input.expected);
+    EXPECT_EQ(timing->text(), expected) << input.what;
+    EXPECT_EQ(Stored(RootKey, "Timing"), expected) << input.what;
+    EXPECT_EQ(main.session().MeasureTimer().interval(), expected.toInt() * 1000) << input.what;
+  }
+  EXPECT_TRUE(prompts_.boxes.empty());
+}
+
 TEST_F(MainWindowTest, HandEditedTimingOutsideAnyUsefulRangeKeepsTheLogTimerSane) {
   FirstStartDone();
   const std::pair<const char*, int> cases[] = {
@@ -268,6 +336,91 @@ TEST_F(MainWindowTest, ServiceEntryRevealsAndStoresOffsets) {
   EXPECT_FALSE(pass->isVisible());
   EXPECT_EQ(Stored(RootKey, "Tmp1"), "-12,");
   EXPECT_EQ(Stored(RootKey, "Tmp2"), "0,000125");
+}
+
+TEST_F(MainWindowTest, Tmp1LimitsTypingButNotALongerStoredText) {
+  FirstStartDone();
+  Store(RootKey, "Tmp1", "-12,5");
+  Start();
+  auto* tmp1 = Find<QLineEdit>("Tmp1");
+  Find<QTabWidget>("PageControl1")->setCurrentIndex(1);
+  QTest::mouseDClick(Find<QLabel>("Image1"), Qt::LeftButton);
+  Find<QLineEdit>("Pass")->setText("tovk");
+  QTest::mouseDClick(Find<QLineEdit>("Pass"), Qt::LeftButton);
+  ASSERT_TRUE(tmp1->isVisible());
+  tmp1->setFocus();
+  tmp1->end(false);
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* expected;
+  };
+  const Step steps[] = {
+      {"typing onto the longer stored text", [&] { QTest::keyClicks(tmp1, "9"); }, "-12,5"},
+      {"deleting from it", [&] { QTest::keyClick(tmp1, Qt::Key_Backspace); }, "-12,"},
+      {"typing at the limit", [&] { QTest::keyClicks(tmp1, "75"); }, "-12,"},
+      {"deleting two, typing one", [&] { QTest::keyClicks(tmp1, QString(2, QChar(0x08)) + "5"); },
+       "-15"},
+      {"typing up to the limit and on", [&] { QTest::keyClicks(tmp1, "43"); }, "-154"},
+  };
+  for (const Step& step : steps) {
+    step.act();
+    EXPECT_EQ(tmp1->text(), QLatin1String(step.expected)) << step.what;
+  }
+  // Tmp2 has no limit.
+  auto* tmp2 = Find<QLineEdit>("Tmp2");
+  tmp2->clear();
+  QTest::keyClicks(tmp2, "-12,3456");
+  EXPECT_EQ(tmp2->text(), "-12,3456");
+}
+
+TEST_F(MainWindowTest, EveryActionThatCannotStoreSaysSoOnce) {
+  FirstStartDone();
+  Store(RootKey, "Tmp1", "1,5");
+  TMain& main = Start();
+  auto* timing = Find<TimingSpinEdit>("Timing");
+  Find<QTabWidget>("PageControl1")->setCurrentIndex(1);
+  QTest::mouseDClick(Find<QLabel>("Image1"), Qt::LeftButton);
+  Find<QLineEdit>("Pass")->setText("tovk");
+  QTest::mouseDClick(Find<QLineEdit>("Pass"), Qt::LeftButton);
+  Find<QLineEdit>("Tmp1")->setText("2,5");
+  Find<QTabWidget>("PageControl1")->setCurrentIndex(0);
+  ASSERT_TRUE(prompts_.boxes.empty());
+
+  const QString unavailable = QStringLiteral("Error opening/creating key : Orvex controller");
+  struct Action {
+    const char* what;
+    std::function<void()> act;
+    QString box;
+  };
+  const Action actions[] = {
+      {"a Timing step", [&] { QTest::keyClick(timing, Qt::Key_Up); }, unavailable},
+      {"another Timing step", [&] { QTest::keyClick(timing, Qt::Key_Up); }, unavailable},
+      {"an Enable box", [&] { QTest::mouseClick(Find<QCheckBox>("EnVolt1"), Qt::LeftButton); },
+       unavailable},
+      {"the service OK, writing two values",
+       [&] {
+         Find<QTabWidget>("PageControl1")->setCurrentIndex(1);
+         QTest::mouseClick(Find<QPushButton>("Button3"), Qt::LeftButton);
+       },
+       unavailable + "\n2 settings could not be read or stored."},
+  };
+  // Nothing can be written, not even by root; what is stored can still be read.
+  test::FileSizeLimit limit(0);
+  ASSERT_TRUE(limit.active());
+  for (const Action& action : actions) {
+    prompts_.clear();
+    action.act();
+    EXPECT_EQ(prompts_.texts(), std::vector<QString>{action.box}) << action.what;
+    EXPECT_EQ(prompts_.boxes.front().kind, Kind::Message) << action.what;
+  }
+  EXPECT_EQ(Stored(RootKey, "Timing"), "5");
+  EXPECT_EQ(Stored(RootKey, "Volt 1 enable"), "false");
+  EXPECT_EQ(Stored(RootKey, "Tmp1"), "1,5");
+  // The controls show what the user did; the log interval follows Timing.
+  EXPECT_EQ(timing->text(), "7");
+  EXPECT_EQ(main.session().MeasureTimer().interval(), 7000);
 }
 
 TEST_F(MainWindowTest, Button4OpensANewEmptyPasswordWindowEachClick) {

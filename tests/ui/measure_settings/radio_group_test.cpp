@@ -82,6 +82,26 @@ TEST(RadioGroup, AUserClickSelectsAndFiresAlsoAfterClearingByCode) {
   EXPECT_EQ(group.property("ItemIndex").toInt(), 3);
 }
 
+TEST(RadioGroup, AClickOnTheSelectedItemFiresNothing) {
+  RadioGroup group(QStringLiteral("Rename"), kFourItems, 1);
+  group.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&group));
+  const auto click = [&group](int index) {
+    QTest::mouseClick(group.itemButton(index), Qt::LeftButton, {},
+                      QPoint(6, group.itemButton(index)->height() / 2));
+  };
+  click(2);
+  QSignalSpy fired(&group, &RadioGroup::itemClicked);
+
+  click(2);
+  click(2);
+  EXPECT_EQ(group.itemIndex(), 2);
+  EXPECT_EQ(fired.count(), 0);
+
+  click(0);
+  EXPECT_EQ(fired.count(), 1);
+}
+
 TEST(RadioGroup, TheArrowKeysMoveTheSelectionAndFire) {
   RadioGroup group(QStringLiteral("Range"), kFourItems, 1);
   group.show();

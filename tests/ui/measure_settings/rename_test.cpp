@@ -56,6 +56,18 @@ TEST_F(RenameTest, SelectingCopiesTheEntrysPresentText) {
   EXPECT_EQ(Ren()->text(), QStringLiteral("Battery"));
 }
 
+TEST_F(RenameTest, ClickingTheSelectedEntryAgainKeepsTheTypedName) {
+  ClickItem("Rename", 5);
+  TypeName(QStringLiteral("Battery"));
+
+  ClickItem("Rename", 5);
+
+  EXPECT_EQ(Group("Rename")->itemIndex(), 5);
+  EXPECT_EQ(Ren()->text(), QStringLiteral("Battery"));
+  ClickButton("RenameSet");
+  EXPECT_EQ(Meter(5).caption(), QStringLiteral("Battery"));
+}
+
 TEST_F(RenameTest, ACurrentInstrumentTakesTheNameEverywhereAndItsFlagToTheMainWindow) {
   ClickItem("Rename", 5);
   ASSERT_EQ(Ren()->text(), QStringLiteral("Amperage 3"));
