@@ -67,6 +67,9 @@ struct BrokerConnection::Worker {
   std::atomic<bool> stopping{false};
 
   std::atomic<bool> connected{false};
+  // Held while `mosq` is replaced for a new attempt; publish() does not wait
+  // for it, it drops the message.
+  std::mutex restartMutex;
   // Messages handed over and messages gone out (QoS 0 written, QoS 1 acknowledged).
   std::atomic<qint64> handedOver{0};
   std::atomic<qint64> sent{0};
@@ -83,6 +86,8 @@ struct BrokerConnection::Worker {
   }
 
   void run();
+  // A client with the options and this worker's callbacks, not connected.
+  mosquitto* makeClient();
   std::string failureText(int rc, int error) const;
   // Waits up to `seconds` or until a stop is requested; true when stopping.
   bool waitOrStop(int seconds);
@@ -96,9 +101,13 @@ std::string BrokerConnection::Worker::failureText(int rc, int error) const {
     case MOSQ_ERR_EAI:
       return "The broker's host name \"" + options.host + "\" could not be resolved.";
     case MOSQ_ERR_TLS:
-    case MOSQ_ERR_TLS_HANDSHAKE:
-      return "The TLS connection to the broker failed" +
-             (lastLogError.empty() ? std::string(".") : ": " + lastLogError);
+    case MOSQ_ERR_TLS_HANDSHAKE: {
+      // OpenSSL's reason without its codes: "... SSL routines::certificate verify failed".
+      const std::size_t codes = lastLogError.rfind("::");
+      const std::string why =
+          codes == std::string::npos ? lastLogError : lastLogError.substr(codes + 2);
+      return "The TLS connection to the broker failed" + (why.empty() ? "." : ": " + why + ".");
+    }
     default:
       return std::string("Could not reach the broker: ") + mosquitto_strerror(rc);
   }
@@ -111,21 +120,27 @@ bool BrokerConnection::Worker::waitOrStop(int seconds) {
 }
 
 void BrokerConnection::Worker::run() {
-  bool hostSet = false;
   while (!stopping) {
     refusal.clear();
     lastLogError.clear();
     acceptedThisAttempt = false;
     report([](BrokerListener& l) { l.brokerConnecting(); });
 
-    // The host name is resolved here, on this thread; the TCP connection
-    // completes inside the loop below.
-    errno = 0;
-    int rc = hostSet ? mosquitto_reconnect_async(mosq)
-                     : mosquitto_connect_async(mosq, options.host.c_str(), options.port,
-                                               options.keepAliveSeconds);
-    int error = errno;
-    if (rc != MOSQ_ERR_INVAL && rc != MOSQ_ERR_NOMEM) hostSet = true;
+    // Every attempt starts with a new client (after a failed TLS handshake
+    // libmosquitto refuses to connect the old one again). The host name is
+    // resolved here, on this thread; the TCP connection completes inside the
+    // loop below.
+    int rc = MOSQ_ERR_SUCCESS;
+    int error = 0;
+    {
+      std::lock_guard lock(restartMutex);
+      if (mosq) mosquitto_destroy(mosq);
+      mosq = makeClient();
+      errno = 0;
+      rc = mosquitto_connect_async(mosq, options.host.c_str(), options.port,
+                                   options.keepAliveSeconds);
+      error = errno;
+    }
 
     std::string reason;
     if (rc != MOSQ_ERR_SUCCESS) {
@@ -179,28 +194,25 @@ void BrokerConnection::Worker::sayGoodbye() {
   }
 }
 
-BrokerConnection::BrokerConnection(BrokerOptions options, BrokerListener& listener)
-    : worker_(std::make_shared<Worker>(std::move(options), listener)) {
-  InitLibraryOnce();
-  Worker& w = *worker_;
-  w.mosq =
-      mosquitto_new(w.options.clientId.empty() ? nullptr : w.options.clientId.c_str(), true, &w);
+mosquitto* BrokerConnection::Worker::makeClient() {
+  mosquitto* client =
+      mosquitto_new(options.clientId.empty() ? nullptr : options.clientId.c_str(), true, this);
   // This program runs the network loop on a thread of its own: publishing from
   // another thread then only queues the message and wakes that thread.
-  mosquitto_threaded_set(w.mosq, true);
-  if (!w.options.user.empty()) {
-    mosquitto_username_pw_set(w.mosq, w.options.user.c_str(), w.options.password.c_str());
+  mosquitto_threaded_set(client, true);
+  if (!options.user.empty()) {
+    mosquitto_username_pw_set(client, options.user.c_str(), options.password.c_str());
   }
-  if (!w.options.willTopic.empty()) {
-    mosquitto_will_set(w.mosq, w.options.willTopic.c_str(),
-                       static_cast<int>(w.options.willPayload.size()), w.options.willPayload.data(),
-                       1, true);
+  if (!options.willTopic.empty()) {
+    mosquitto_will_set(client, options.willTopic.c_str(),
+                       static_cast<int>(options.willPayload.size()), options.willPayload.data(), 1,
+                       true);
   }
-  if (w.options.tls) {
-    mosquitto_int_option(w.mosq, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+  if (options.tls) {
+    mosquitto_int_option(client, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
   }
 
-  mosquitto_connect_callback_set(w.mosq, [](mosquitto* mosq, void* data, int code) {
+  mosquitto_connect_callback_set(client, [](mosquitto* mosq, void* data, int code) {
     auto& self = *static_cast<Worker*>(data);
     if (code != 0) {
       self.refusal = RefusalText(code);
@@ -217,20 +229,26 @@ BrokerConnection::BrokerConnection(BrokerOptions options, BrokerListener& listen
     self.report([](BrokerListener& l) { l.brokerConnected(); });
   });
   mosquitto_disconnect_callback_set(
-      w.mosq, [](mosquitto*, void* data, int) { static_cast<Worker*>(data)->connected = false; });
+      client, [](mosquitto*, void* data, int) { static_cast<Worker*>(data)->connected = false; });
   mosquitto_message_callback_set(
-      w.mosq, [](mosquitto*, void* data, const mosquitto_message* message) {
+      client, [](mosquitto*, void* data, const mosquitto_message* message) {
         auto& self = *static_cast<Worker*>(data);
         const QByteArray payload(static_cast<const char*>(message->payload), message->payloadlen);
         const std::string topic = message->topic;
         self.report([&](BrokerListener& l) { l.brokerMessage(topic, payload, message->retain); });
       });
   mosquitto_publish_callback_set(
-      w.mosq, [](mosquitto*, void* data, int) { ++static_cast<Worker*>(data)->sent; });
-  mosquitto_log_callback_set(w.mosq, [](mosquitto*, void* data, int level, const char* text) {
+      client, [](mosquitto*, void* data, int) { ++static_cast<Worker*>(data)->sent; });
+  mosquitto_log_callback_set(client, [](mosquitto*, void* data, int level, const char* text) {
     if (level == MOSQ_LOG_ERR) static_cast<Worker*>(data)->lastLogError = text;
   });
 
+  return client;
+}
+
+BrokerConnection::BrokerConnection(BrokerOptions options, BrokerListener& listener)
+    : worker_(std::make_shared<Worker>(std::move(options), listener)) {
+  InitLibraryOnce();
   thread_ = std::thread([worker = worker_] { worker->run(); });
 }
 
@@ -257,7 +275,8 @@ BrokerConnection::~BrokerConnection() {
 
 bool BrokerConnection::publish(const QByteArray& topic, const QByteArray& payload, int qos,
                                bool retain) {
-  if (!worker_->connected) return false;
+  const std::unique_lock lock(worker_->restartMutex, std::try_to_lock);
+  if (!lock.owns_lock() || !worker_->connected) return false;
   if (mosquitto_publish(worker_->mosq, nullptr, topic.constData(), static_cast<int>(payload.size()),
                         payload.constData(), qos, retain) != MOSQ_ERR_SUCCESS) {
     return false;

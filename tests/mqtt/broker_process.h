@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -16,16 +18,27 @@ namespace orvex::test {
 
 // Debian's mosquitto broker as a child process on a free loopback port, with a
 // configuration of the test's own: anonymous clients, or one login from a
-// password file. Stopped when it goes out of scope.
+// password file, optionally over TLS. Stopped when it goes out of scope.
 class BrokerProcess {
  public:
   struct Login {
     QString user;
     QString password;
   };
+  // The broker's certificate and key, and the authority that signed them.
+  struct Tls {
+    QString caFile;
+    QString certFile;
+    QString keyFile;
+  };
+  struct Options {
+    std::optional<Login> login = std::nullopt;
+    std::optional<Tls> tls = std::nullopt;
+  };
 
-  BrokerProcess() : BrokerProcess(std::optional<Login>{}) {}
-  explicit BrokerProcess(std::optional<Login> login) {
+  BrokerProcess() : BrokerProcess(Options{}) {}
+  explicit BrokerProcess(Options options) {
+    const std::optional<Login>& login = options.login;
     port_ = FreePort();
     QStringList config{
         QStringLiteral("listener %1 127.0.0.1").arg(port_),
@@ -37,6 +50,11 @@ class BrokerProcess {
         // Run as whoever runs the test, so the files in its folder are readable.
         QStringLiteral("user %1").arg(QString::fromLocal8Bit(getpwuid(getuid())->pw_name)),
     };
+    if (options.tls) {
+      config << QStringLiteral("cafile %1").arg(options.tls->caFile)
+             << QStringLiteral("certfile %1").arg(options.tls->certFile)
+             << QStringLiteral("keyfile %1").arg(options.tls->keyFile);
+    }
     if (login) {
       const QString passwords = dir_.filePath(QStringLiteral("passwords"));
       QFile(passwords).open(QIODevice::WriteOnly);

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -201,7 +202,8 @@ TEST(MqttPublisherTest, ReconnectsByItselfAndAnnouncesAgainAfterTheBrokerCameBac
 }
 
 TEST(MqttPublisherTest, WrongPasswordGivesAClearStatusAndKeepsTrying) {
-  BrokerProcess broker(BrokerProcess::Login{QStringLiteral("pv"), QStringLiteral("right")});
+  BrokerProcess broker(
+      {.login = BrokerProcess::Login{QStringLiteral("pv"), QStringLiteral("right")}});
   MqttSettings settings = SettingsFor(broker.port());
   settings.user = QStringLiteral("pv");
   settings.password = QStringLiteral("wrong");
@@ -214,6 +216,88 @@ TEST(MqttPublisherTest, WrongPasswordGivesAClearStatusAndKeepsTrying) {
 
   settings.password = QStringLiteral("right");
   publisher->applySettings(settings);
+  EXPECT_TRUE(WaitForState(*publisher, MqttState::Connected));
+}
+
+TEST(MqttPublisherTest, APeerThatNeverAnswersCountsAsAFailedAttempt) {
+  QTcpServer silent;  // accepts, reads nothing, says nothing
+  ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+  MqttPublisher::Tuning tuning;
+  tuning.answerTimeoutSeconds = 1;
+  auto publisher = StartPublisher(SettingsFor(silent.serverPort()), tuning);
+  ASSERT_TRUE(WaitForState(*publisher, MqttState::Waiting));
+  EXPECT_EQ(publisher->status().error, QStringLiteral("The broker did not answer within 1 s."));
+  EXPECT_EQ(publisher->status().retrySeconds, 1);
+}
+
+// A certificate authority and a broker certificate for 127.0.0.1, made with openssl.
+struct TestCertificates {
+  QTemporaryDir dir;
+  BrokerProcess::Tls files{dir.filePath(QStringLiteral("ca.crt")),
+                           dir.filePath(QStringLiteral("broker.crt")),
+                           dir.filePath(QStringLiteral("broker.key"))};
+  bool made = false;
+
+  TestCertificates() {
+    const QString caKey = dir.filePath(QStringLiteral("ca.key"));
+    const QString request = dir.filePath(QStringLiteral("broker.csr"));
+    const QString extensions = dir.filePath(QStringLiteral("ext.cnf"));
+    QFile ext(extensions);
+    ext.open(QIODevice::WriteOnly);
+    ext.write("subjectAltName=IP:127.0.0.1\n");
+    ext.close();
+    const auto openssl = [](const QStringList& arguments) {
+      QProcess process;
+      process.start(QStringLiteral("openssl"), arguments);
+      return process.waitForFinished(60000) && process.exitCode() == 0;
+    };
+    made =
+        openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+                 "/CN=Orvex test authority", "-keyout", caKey, "-out", files.caFile}) &&
+        openssl({"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
+                 files.keyFile, "-out", request}) &&
+        openssl({"x509", "-req", "-in", request, "-CA", files.caFile, "-CAkey", caKey,
+                 "-CAcreateserial", "-days", "2", "-extfile", extensions, "-out", files.certFile});
+  }
+};
+
+// Points OpenSSL's default trust store at `file` while it lives.
+class TrustedCertificates {
+ public:
+  explicit TrustedCertificates(const QString& file) : before_(qgetenv("SSL_CERT_FILE")) {
+    qputenv("SSL_CERT_FILE", file.toLocal8Bit());
+  }
+  ~TrustedCertificates() {
+    if (before_.isNull()) {
+      qunsetenv("SSL_CERT_FILE");
+    } else {
+      qputenv("SSL_CERT_FILE", before_);
+    }
+  }
+
+ private:
+  QByteArray before_;
+};
+
+TEST(MqttPublisherTest, TlsTrustsTheSystemsAuthoritiesOnly) {
+  TestCertificates certificates;
+  ASSERT_TRUE(certificates.made);
+  BrokerProcess broker({.tls = certificates.files});
+  ASSERT_TRUE(broker.running());
+  MqttSettings settings = SettingsFor(broker.port());
+  settings.tls = true;
+  {
+    // An authority the system does not know: refused, and said why.
+    TrustedCertificates trust(certificates.dir.filePath(QStringLiteral("none.crt")));
+    auto publisher = StartPublisher(settings);
+    ASSERT_TRUE(WaitForState(*publisher, MqttState::Waiting));
+    EXPECT_EQ(
+        publisher->status().error,
+        QStringLiteral("The TLS connection to the broker failed: certificate verify failed."));
+  }
+  // The same broker once the system trusts its authority.
+  TrustedCertificates trust(certificates.files.caFile);
+  auto publisher = StartPublisher(settings);
   EXPECT_TRUE(WaitForState(*publisher, MqttState::Connected));
 }
 
