@@ -82,7 +82,9 @@ BrokerSetup& Broker() {
   return setup;
 }
 
-void PublishFrames(benchmark::State& state, int publishEverySeconds) {
+// `pauseUs` > 0 leaves that much time between frames (outside the measurement),
+// as a device does, so the network thread is not kept busy by a backlog.
+void PublishFrames(benchmark::State& state, int publishEverySeconds, int pauseUs = 0) {
   MqttSettings settings;
   settings.enabled = true;
   settings.host = QStringLiteral("127.0.0.1");
@@ -111,24 +113,32 @@ void PublishFrames(benchmark::State& state, int publishEverySeconds) {
     const auto start = Clock::now();
     publisher.publishFrame(time, frames[n % frames.size()]);
     ns.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
-    if (++n % 256 == 0) {
+    if (pauseUs > 0) {
+      state.PauseTiming();
+      std::this_thread::sleep_for(std::chrono::microseconds(pauseUs));
+      QCoreApplication::processEvents();
+      state.ResumeTiming();
+    } else if (++n % 256 == 0) {
       state.PauseTiming();
       QCoreApplication::processEvents();  // what the GUI thread does between frames
       state.ResumeTiming();
     }
+    n += pauseUs > 0 ? 1 : 0;
   }
   state.counters["published"] = static_cast<double>(publisher.publishedStates());
   state.counters["dropped"] = static_cast<double>(publisher.droppedStates());
   Report(state, ns);
 }
 
-// Every frame published (Publish every = 0).
+// Every frame published (Publish every = 0), back to back: the worst case.
 void BM_PublishEveryFrame(benchmark::State& state) { PublishFrames(state, 0); }
+// Every frame published, 1 ms apart: the network thread keeps up.
+void BM_PublishEveryFramePaced(benchmark::State& state) { PublishFrames(state, 0, 1000); }
 // The default pace: most frames only update the newest values.
 void BM_PublishAtDefaultPace(benchmark::State& state) { PublishFrames(state, 5); }
 
-// Baseline: building the same state message, nothing else.
-void BM_BaselineBuildStateOnly(benchmark::State& state) {
+// Baseline: building the same state message, nothing else; `pauseUs` as above.
+void BuildStateOnly(benchmark::State& state, int pauseUs) {
   std::vector<DeviceState> states(4096);
   for (std::size_t i = 0; i < states.size(); ++i) states[i] = StateOf(i);
   std::vector<double> ns;
@@ -139,9 +149,17 @@ void BM_BaselineBuildStateOnly(benchmark::State& state) {
     QByteArray json = StateJson(states[n++ % states.size()]);
     benchmark::DoNotOptimize(json);
     ns.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
+    if (pauseUs > 0) {
+      state.PauseTiming();
+      std::this_thread::sleep_for(std::chrono::microseconds(pauseUs));
+      state.ResumeTiming();
+    }
   }
   Report(state, ns);
 }
+
+void BM_BaselineBuildStateOnly(benchmark::State& state) { BuildStateOnly(state, 0); }
+void BM_BaselineBuildStateOnlyPaced(benchmark::State& state) { BuildStateOnly(state, 1000); }
 
 // Baseline: building it and handing it to a consumer thread through a plain
 // mutex-guarded queue with a condition variable.
@@ -182,8 +200,10 @@ void BM_BaselineQueuedHandOver(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BaselineBuildStateOnly)->Iterations(200'000);
+BENCHMARK(BM_BaselineBuildStateOnlyPaced)->Iterations(20'000);
 BENCHMARK(BM_BaselineQueuedHandOver)->Iterations(200'000);
 BENCHMARK(BM_PublishEveryFrame)->Iterations(200'000);
+BENCHMARK(BM_PublishEveryFramePaced)->Iterations(20'000);
 BENCHMARK(BM_PublishAtDefaultPace)->Iterations(200'000);
 
 }  // namespace

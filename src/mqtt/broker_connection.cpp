@@ -16,9 +16,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long one turn of the network loop may wait for the socket, so that a
-// request to stop is seen soon.
-constexpr int kLoopTurnMs = 100;
+// How long one turn of the network loop may wait for the socket. Messages
+// handed over go out at the next turn, and a request to stop is seen by then.
+constexpr int kLoopTurnMs = 25;
 // How long the goodbye may take before the thread ends regardless.
 constexpr auto kGoodbyeTime = std::chrono::seconds(2);
 // How long the destructor waits for the thread before leaving it to end alone.
@@ -46,10 +46,19 @@ std::string RefusalText(int code) {
   }
 }
 
+struct Outgoing {
+  QByteArray topic;
+  QByteArray payload;
+  int qos;
+  bool retain;
+};
+
 }  // namespace
 
+// Everything the connection's thread works with. Only that thread touches the
+// libmosquitto client; other threads reach it through the outbox and atomics.
 struct BrokerConnection::Worker {
-  explicit Worker(BrokerOptions opts, BrokerListener& l) : options(std::move(opts)), listener(&l) {}
+  Worker(BrokerOptions opts, BrokerListener& l) : options(std::move(opts)), listener(&l) {}
   ~Worker() {
     if (mosq) mosquitto_destroy(mosq);
   }
@@ -66,18 +75,22 @@ struct BrokerConnection::Worker {
   bool finished = false;       // guarded by stateMutex
   std::atomic<bool> stopping{false};
 
+  // True from the broker's acceptance until the connection ends.
   std::atomic<bool> connected{false};
-  // Held while `mosq` is replaced for a new attempt; publish() does not wait
-  // for it, it drops the message.
-  std::mutex restartMutex;
-  // Messages handed over and messages gone out (QoS 0 written, QoS 1 acknowledged).
-  std::atomic<qint64> handedOver{0};
-  std::atomic<qint64> sent{0};
-  // Set by the callbacks, read by the loop; both run on the worker's thread.
+  // Messages handed over by other threads, sent at the loop's next turn.
+  std::mutex outboxMutex;
+  std::vector<Outgoing> outbox;
+
+  // The rest belongs to the connection's thread alone.
+  std::vector<Outgoing> sending;
   std::string refusal;
   std::string lastLogError;
   bool acceptedThisAttempt = false;
   ReconnectBackoff backoff;
+  // Messages given to libmosquitto and messages gone out (QoS 0 written,
+  // QoS 1 acknowledged) on this connection.
+  qint64 handedToClient = 0;
+  qint64 sent = 0;
 
   template <typename Call>
   void report(Call call) {
@@ -88,6 +101,8 @@ struct BrokerConnection::Worker {
   void run();
   // A client with the options and this worker's callbacks, not connected.
   mosquitto* makeClient();
+  void sendOutbox();
+  void dropOutbox();
   std::string failureText(int rc, int error) const;
   // Waits up to `seconds` or until a stop is requested; true when stopping.
   bool waitOrStop(int seconds);
@@ -119,28 +134,48 @@ bool BrokerConnection::Worker::waitOrStop(int seconds) {
                                [this] { return stopRequested; });
 }
 
+void BrokerConnection::Worker::sendOutbox() {
+  {
+    // The two vectors trade places and keep their capacity, so handing over
+    // does not allocate once they have grown.
+    std::lock_guard lock(outboxMutex);
+    if (outbox.empty()) return;
+    sending.swap(outbox);
+  }
+  for (const Outgoing& message : sending) {
+    if (mosquitto_publish(mosq, nullptr, message.topic.constData(),
+                          static_cast<int>(message.payload.size()), message.payload.constData(),
+                          message.qos, message.retain) == MOSQ_ERR_SUCCESS) {
+      ++handedToClient;
+    }
+  }
+  sending.clear();
+}
+
+void BrokerConnection::Worker::dropOutbox() {
+  std::lock_guard lock(outboxMutex);
+  outbox.clear();
+}
+
 void BrokerConnection::Worker::run() {
   while (!stopping) {
     refusal.clear();
     lastLogError.clear();
     acceptedThisAttempt = false;
+    handedToClient = 0;
+    sent = 0;
     report([](BrokerListener& l) { l.brokerConnecting(); });
 
     // Every attempt starts with a new client (after a failed TLS handshake
     // libmosquitto refuses to connect the old one again). The host name is
     // resolved here, on this thread; the TCP connection completes inside the
     // loop below.
-    int rc = MOSQ_ERR_SUCCESS;
-    int error = 0;
-    {
-      std::lock_guard lock(restartMutex);
-      if (mosq) mosquitto_destroy(mosq);
-      mosq = makeClient();
-      errno = 0;
-      rc = mosquitto_connect_async(mosq, options.host.c_str(), options.port,
-                                   options.keepAliveSeconds);
-      error = errno;
-    }
+    if (mosq) mosquitto_destroy(mosq);
+    mosq = makeClient();
+    errno = 0;
+    int rc =
+        mosquitto_connect_async(mosq, options.host.c_str(), options.port, options.keepAliveSeconds);
+    int error = errno;
 
     std::string reason;
     if (rc != MOSQ_ERR_SUCCESS) {
@@ -148,6 +183,7 @@ void BrokerConnection::Worker::run() {
     } else {
       const auto deadline = Clock::now() + std::chrono::seconds(options.answerTimeoutSeconds);
       while (!stopping) {
+        sendOutbox();
         errno = 0;
         rc = mosquitto_loop(mosq, kLoopTurnMs, 1);
         error = errno;
@@ -169,7 +205,9 @@ void BrokerConnection::Worker::run() {
       }
     }
     if (stopping) break;
+    // What could not be sent is dropped: the next connection starts afresh.
     connected = false;
+    dropOutbox();
     const int wait = backoff.next();
     report([&](BrokerListener& l) { l.brokerFailed(reason, wait); });
     if (waitOrStop(wait)) break;
@@ -186,7 +224,8 @@ void BrokerConnection::Worker::sayGoodbye() {
   // First everything handed over goes out and is acknowledged: libmosquitto
   // takes an acknowledgement that arrives after its goodbye for a protocol
   // error and drops the connection before the goodbye is written.
-  while (sent < handedOver && Clock::now() < deadline &&
+  sendOutbox();
+  while (sent < handedToClient && Clock::now() < deadline &&
          mosquitto_loop(mosq, kLoopTurnMs, 1) == MOSQ_ERR_SUCCESS) {
   }
   if (mosquitto_disconnect(mosq) != MOSQ_ERR_SUCCESS) return;
@@ -197,9 +236,6 @@ void BrokerConnection::Worker::sayGoodbye() {
 mosquitto* BrokerConnection::Worker::makeClient() {
   mosquitto* client =
       mosquitto_new(options.clientId.empty() ? nullptr : options.clientId.c_str(), true, this);
-  // This program runs the network loop on a thread of its own: publishing from
-  // another thread then only queues the message and wakes that thread.
-  mosquitto_threaded_set(client, true);
   if (!options.user.empty()) {
     mosquitto_username_pw_set(client, options.user.c_str(), options.password.c_str());
   }
@@ -208,9 +244,7 @@ mosquitto* BrokerConnection::Worker::makeClient() {
                        static_cast<int>(options.willPayload.size()), options.willPayload.data(), 1,
                        true);
   }
-  if (options.tls) {
-    mosquitto_int_option(client, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
-  }
+  if (options.tls) mosquitto_int_option(client, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
 
   mosquitto_connect_callback_set(client, [](mosquitto* mosq, void* data, int code) {
     auto& self = *static_cast<Worker*>(data);
@@ -220,8 +254,6 @@ mosquitto* BrokerConnection::Worker::makeClient() {
     }
     self.acceptedThisAttempt = true;
     self.backoff.reset();
-    // What a lost connection left unsent is gone with it.
-    self.sent = self.handedOver.load();
     for (const std::string& topic : self.options.subscriptions) {
       mosquitto_subscribe(mosq, nullptr, topic.c_str(), 1);
     }
@@ -242,7 +274,6 @@ mosquitto* BrokerConnection::Worker::makeClient() {
   mosquitto_log_callback_set(client, [](mosquitto*, void* data, int level, const char* text) {
     if (level == MOSQ_LOG_ERR) static_cast<Worker*>(data)->lastLogError = text;
   });
-
   return client;
 }
 
@@ -275,13 +306,9 @@ BrokerConnection::~BrokerConnection() {
 
 bool BrokerConnection::publish(const QByteArray& topic, const QByteArray& payload, int qos,
                                bool retain) {
-  const std::unique_lock lock(worker_->restartMutex, std::try_to_lock);
-  if (!lock.owns_lock() || !worker_->connected) return false;
-  if (mosquitto_publish(worker_->mosq, nullptr, topic.constData(), static_cast<int>(payload.size()),
-                        payload.constData(), qos, retain) != MOSQ_ERR_SUCCESS) {
-    return false;
-  }
-  ++worker_->handedOver;
+  if (!worker_->connected) return false;
+  std::lock_guard lock(worker_->outboxMutex);
+  worker_->outbox.push_back({topic, payload, qos, retain});
   return true;
 }
 

@@ -49,8 +49,9 @@ class BrokerListener {
 // One client connection to an MQTT broker (libmosquitto), kept up by a thread of
 // its own: it resolves the host, connects, runs the network loop and, after a
 // failure or a lost connection, tries again with ReconnectBackoff's waits, until
-// it is destroyed. Publishing only hands a message to that thread, so no caller
-// ever waits for the network.
+// it is destroyed. Only that thread touches libmosquitto. Publishing puts a
+// message in its outbox, which it sends within one turn of its loop (25 ms):
+// no caller waits for the network, and none pays for waking that thread.
 class BrokerConnection {
  public:
   // Starts at once. Does not take ownership of `listener`, which is called from
@@ -65,7 +66,8 @@ class BrokerConnection {
   BrokerConnection& operator=(const BrokerConnection&) = delete;
 
   // Any thread. Hands a message over for sending; false, dropping it, while the
-  // broker has not accepted the connection.
+  // broker has not accepted the connection. What is handed over when the
+  // connection ends is dropped too.
   bool publish(const QByteArray& topic, const QByteArray& payload, int qos, bool retain);
   bool connected() const;
 
