@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <iomanip>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -22,6 +23,17 @@ namespace {
 
 const QChar kComma(u',');
 const QChar kStop(u'.');
+
+// Names for the test names CTest lists.
+const char* ChannelName(ChannelId channel) {
+  static const char* const names[] = {"Volt1",   "Volt2",   "Volt3", "Ampere1", "Ampere2",
+                                      "Ampere3", "Ampere4", "Temp1", "Temp2"};
+  return names[static_cast<int>(channel)];
+}
+const char* KindName(ChannelKind kind) {
+  static const char* const names[] = {"Voltage", "Current", "Temperature"};
+  return names[static_cast<int>(kind)];
+}
 
 std::array<std::uint8_t, kFrameSize> FrameOf(const std::array<std::uint16_t, kChannelCount>& raw) {
   std::array<std::uint8_t, kFrameSize> bytes{};
@@ -77,8 +89,8 @@ struct ReadingCase {
 };
 
 void PrintTo(const ReadingCase& c, std::ostream* os) {
-  *os << "channel " << static_cast<int>(c.channel) << " raw " << c.raw << " offset "
-      << static_cast<double>(c.offset) << " separator " << static_cast<char>(c.separator.unicode());
+  *os << ChannelName(c.channel) << " raw " << c.raw << " offset " << static_cast<double>(c.offset)
+      << " separator " << static_cast<char>(c.separator.unicode());
 }
 
 class ReadingExamples : public ::testing::TestWithParam<ReadingCase> {};
@@ -177,7 +189,9 @@ struct TextCase {
 };
 
 void PrintTo(const TextCase& c, std::ostream* os) {
-  *os << "kind " << static_cast<int>(c.kind) << " value " << std::hexfloat << c.value;
+  // Nine significant digits tell every float apart.
+  *os << KindName(c.kind) << ' ' << std::setprecision(std::numeric_limits<float>::max_digits10)
+      << c.value;
 }
 
 class ReadoutTextExamples : public ::testing::TestWithParam<TextCase> {};
@@ -642,7 +656,7 @@ struct SweepCase {
 };
 
 void PrintTo(const SweepCase& c, std::ostream* os) {
-  *os << "channel " << static_cast<int>(c.channel) << " offset " << static_cast<double>(c.offset);
+  *os << ChannelName(c.channel) << " offset " << static_cast<double>(c.offset);
 }
 
 class EveryRawValue : public ::testing::TestWithParam<SweepCase> {};

@@ -129,6 +129,7 @@ struct PortChoicesCase {
   QString current;
   QStringList offered;
 };
+void PrintTo(const PortChoicesCase& row, std::ostream* os) { *os << row.name; }
 
 class PortChoicesTest : public ::testing::TestWithParam<PortChoicesCase> {};
 

@@ -118,6 +118,7 @@ struct WriteCase {
   QString pass;
   QByteArray bytes;
 };
+void PrintTo(const WriteCase& row, std::ostream* os) { *os << row.name; }
 
 class SetupWindowWrite : public SetupWindowTest, public ::testing::WithParamInterface<WriteCase> {};
 
