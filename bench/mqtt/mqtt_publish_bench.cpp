@@ -1,4 +1,5 @@
-// GUI-thread time per published frame: the publisher hands each frame's state
+// GUI-thread time per published frame: the publisher takes each frame as the
+// session announces it (readingsReceived) and hands its state
 // to its connection (a real mosquitto broker on loopback, with a subscriber
 // taking every message), beside two baselines measured in the same run: only
 // building the same state message, and building it and handing it to another
@@ -27,7 +28,6 @@ namespace orvex {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Values = std::array<std::optional<float>, kChannelCount>;
 
 double Percentile(std::vector<double>& values, double p) {
   if (values.empty()) return 0;
@@ -42,20 +42,30 @@ void Report(benchmark::State& state, std::vector<double>& ns) {
   state.counters["max_ns"] = *std::max_element(ns.begin(), ns.end());
 }
 
-// A frame as the device sends them: every channel refreshed, values that change.
-Values FrameValues(std::size_t n) {
-  Values values;
-  for (std::size_t i = 0; i < kChannelCount; ++i) {
-    values[i] = 12.0f + static_cast<float>((n * 7 + i * 13) % 1000) * 0.0390625f;
+// Frame n as the session announces it: computed from bytes that change from
+// frame to frame, every channel enabled, voltages on every second frame.
+FrameReadings FrameOf(std::size_t n) {
+  std::array<std::uint8_t, kFrameSize> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<std::uint8_t>(i % 2 == 0 ? (n + i) % 16 : (n * 7 + i * 13) % 256);
   }
-  return values;
+  ChannelMap<bool> enabled;
+  for (bool& flag : enabled) flag = true;
+  ChannelMap<QString> offsets;
+  offsets[ChannelId::Temp1] = offsets[ChannelId::Temp2] = QStringLiteral("0");
+  FrameReadings frame = ComputeFrame(bytes, enabled, offsets, static_cast<int>(n % 2), QLocale::c());
+  frame.receivedUtcMs = 1'700'000'000'000 + static_cast<qint64>(n) * 1000;
+  return frame;
 }
 
+// The state a frame leads to, for the baselines.
 DeviceState StateOf(std::size_t n) {
+  const FrameReadings frame = FrameOf(n);
   DeviceState state;
-  state.frameUtcMs = 1'700'000'000'000 + static_cast<qint64>(n) * 1000;
-  const Values values = FrameValues(n);
-  std::copy(values.begin(), values.end(), state.channels.begin());
+  state.frameUtcMs = frame.receivedUtcMs;
+  for (const ChannelId channel : kAllChannels) {
+    if (frame.readings[channel]) state.channels[channel] = frame.readings[channel]->value;
+  }
   state.inputs = {true, false, n % 2 == 0};
   return state;
 }
@@ -103,15 +113,15 @@ void PublishFrames(benchmark::State& state, int publishEverySeconds, int pauseUs
     state.SkipWithError("no connection to the broker");
     return;
   }
-  std::vector<Values> frames(4096);
-  for (std::size_t i = 0; i < frames.size(); ++i) frames[i] = FrameValues(i);
+  std::vector<FrameReadings> frames(4096);
+  for (std::size_t i = 0; i < frames.size(); ++i) frames[i] = FrameOf(i);
   std::vector<double> ns;
   ns.reserve(1'000'000);
   std::size_t n = 0;
   for (auto _ : state) {
-    const qint64 time = 1'700'000'000'000 + static_cast<qint64>(n) * 1000;
+    const FrameReadings& frame = frames[n % frames.size()];
     const auto start = Clock::now();
-    publisher.publishFrame(time, frames[n % frames.size()]);
+    publisher.publishReadings(frame);
     ns.push_back(std::chrono::duration<double, std::nano>(Clock::now() - start).count());
     if (pauseUs > 0) {
       state.PauseTiming();

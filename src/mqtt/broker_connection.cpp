@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace orvex {
 namespace {
@@ -48,9 +49,10 @@ std::string RefusalText(int code) {
 
 struct Outgoing {
   QByteArray topic;
-  QByteArray payload;
+  QByteArray payload;  // ignored when there is a state
   int qos;
   bool retain;
+  std::optional<DeviceState> state;  // written as StateJson when sent
 };
 
 }  // namespace
@@ -143,9 +145,10 @@ void BrokerConnection::Worker::sendOutbox() {
     sending.swap(outbox);
   }
   for (const Outgoing& message : sending) {
+    const QByteArray payload = message.state ? StateJson(*message.state) : message.payload;
     if (mosquitto_publish(mosq, nullptr, message.topic.constData(),
-                          static_cast<int>(message.payload.size()), message.payload.constData(),
-                          message.qos, message.retain) == MOSQ_ERR_SUCCESS) {
+                          static_cast<int>(payload.size()), payload.constData(), message.qos,
+                          message.retain) == MOSQ_ERR_SUCCESS) {
       ++handedToClient;
     }
   }
@@ -308,7 +311,14 @@ bool BrokerConnection::publish(const QByteArray& topic, const QByteArray& payloa
                                bool retain) {
   if (!worker_->connected) return false;
   std::lock_guard lock(worker_->outboxMutex);
-  worker_->outbox.push_back({topic, payload, qos, retain});
+  worker_->outbox.push_back({topic, payload, qos, retain, std::nullopt});
+  return true;
+}
+
+bool BrokerConnection::publishState(const QByteArray& topic, const DeviceState& state) {
+  if (!worker_->connected) return false;
+  std::lock_guard lock(worker_->outboxMutex);
+  worker_->outbox.push_back({topic, {}, 0, false, state});
   return true;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mqtt/mqtt_state.h"
+
 #include <QByteArray>
 
 #include <memory>
@@ -51,7 +53,8 @@ class BrokerListener {
 // failure or a lost connection, tries again with ReconnectBackoff's waits, until
 // it is destroyed. Only that thread touches libmosquitto. Publishing puts a
 // message in its outbox, which it sends within one turn of its loop (25 ms):
-// no caller waits for the network, and none pays for waking that thread.
+// no caller waits for the network, and none pays for waking that thread. A
+// state is handed over as it is and written as text on that thread too.
 class BrokerConnection {
  public:
   // Starts at once. Does not take ownership of `listener`, which is called from
@@ -69,6 +72,9 @@ class BrokerConnection {
   // broker has not accepted the connection. What is handed over when the
   // connection ends is dropped too.
   bool publish(const QByteArray& topic, const QByteArray& payload, int qos, bool retain);
+  // The same for a state, QoS 0, not retained: the connection's thread writes
+  // it as StateJson, so the caller only copies it (no allocation, no text).
+  bool publishState(const QByteArray& topic, const DeviceState& state);
   bool connected() const;
 
   struct Worker;

@@ -85,8 +85,8 @@ MqttPublisher::MqttPublisher(Tuning tuning, QObject* parent)
       tuning_(tuning),
       clientId_(QStringLiteral("orvex-%1")
                     .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'))) {
-  for (std::size_t i = 0; i < kChannelCount; ++i) {
-    channelNames_[i] = DefaultInstrumentNames[i];
+  for (const ChannelInfo& channel : kChannels) {
+    channelNames_[channel.id] = channel.defaultName.toString();
   }
   inputNames_ = DefaultInputNames;
   topics_ = MqttTopics(settings_.topicPrefix, settings_.discoveryPrefix, DeviceIdOf(address_));
@@ -154,17 +154,17 @@ void MqttPublisher::setDeviceAddress(const QString& address) {
 }
 
 void MqttPublisher::setChannelName(ChannelId channel, const QString& name) {
-  QString& current = channelNames_[static_cast<std::size_t>(channel)];
+  QString& current = channelNames_[channel];
   if (current == name) return;
   current = name;
   if (connected()) publishDiscoveryChanges(false);
 }
 
 void MqttPublisher::setChannelEnabled(ChannelId channel, bool enabled) {
-  bool& current = channelEnabled_[static_cast<std::size_t>(channel)];
+  bool& current = channelEnabled_[channel];
   if (current == enabled) return;
   current = enabled;
-  if (!enabled) latest_.channels[static_cast<std::size_t>(channel)].reset();
+  if (!enabled) latest_.channels[channel].reset();
   if (connected()) publishDiscoveryChanges(false);
 }
 
@@ -197,11 +197,20 @@ void MqttPublisher::setStale(bool stale) {
   requestState();
 }
 
+void MqttPublisher::publishReadings(const FrameReadings& frame) {
+  ChannelMap<std::optional<float>> refreshed;
+  for (const ChannelId channel : kAllChannels) {
+    setChannelEnabled(channel, frame.enabled[channel]);
+    if (const auto& reading = frame.readings[channel]) refreshed[channel] = reading->value;
+  }
+  publishFrame(frame.receivedUtcMs, refreshed);
+}
+
 void MqttPublisher::publishFrame(qint64 receivedUtcMs,
-                                 const std::array<std::optional<float>, kChannelCount>& refreshed) {
+                                 const ChannelMap<std::optional<float>>& refreshed) {
   latest_.frameUtcMs = receivedUtcMs;
-  for (std::size_t i = 0; i < kChannelCount; ++i) {
-    if (refreshed[i]) latest_.channels[i] = refreshed[i];
+  for (const ChannelId channel : kAllChannels) {
+    if (refreshed[channel]) latest_.channels[channel] = refreshed[channel];
   }
   if (!connection_) return;
   if (!connection_->connected()) {
@@ -224,7 +233,7 @@ void MqttPublisher::requestState() {
 void MqttPublisher::publishStateNow() {
   stateTimer_.stop();
   if (!connection_) return;
-  if (connection_->publish(topics_.state(), StateJson(latest_), 0, false)) {
+  if (connection_->publishState(topics_.state(), latest_)) {
     ++publishedStates_;
     sinceLastState_.start();
   } else {
@@ -241,8 +250,7 @@ DiscoveryInput MqttPublisher::discoveryInput() const {
   input.topics = topics_;
   input.address = address_;
   for (const ChannelId channel : kAllChannels) {
-    const auto i = static_cast<std::size_t>(channel);
-    input.sensors.push_back(ChannelSensor(channel, channelNames_[i], channelEnabled_[i]));
+    input.sensors.push_back(ChannelSensor(channel, channelNames_[channel], channelEnabled_[channel]));
   }
   input.inputNames = inputNames_;
   input.control = settings_.allowControl;

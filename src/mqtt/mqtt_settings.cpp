@@ -1,6 +1,7 @@
 #include "mqtt/mqtt_settings.h"
 
 #include "core/error.h"
+#include "settings/settings_backend.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 
@@ -28,8 +29,11 @@ QString TextOr(const QString& text, const QString& fallback) {
 
 }  // namespace
 
-MqttSettings ReadMqttSettings(SettingsStore& store) {
-  const auto read = [&store](const QString& name) { return store.ReadSetting(MqttKey, name); };
+MqttSettings ReadMqttSettings(SettingsBackend& backend) {
+  const auto read = [&backend](const QString& name) {
+    const SettingsBackend::Result<QString> stored = backend.readString(MqttKey, name);
+    return stored.status == SettingsBackend::Status::Ok ? stored.value : QString();
+  };
   MqttSettings settings;
   settings.enabled = FlagOr(read(MqttEnabledName), settings.enabled);
   settings.host = read(MqttHostName).trimmed();

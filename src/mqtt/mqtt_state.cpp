@@ -8,8 +8,17 @@
 namespace orvex {
 namespace {
 
-constexpr std::array<std::string_view, kChannelCount> kChannelKeys = {
-    "volt1", "volt2", "volt3", "ampere1", "ampere2", "ampere3", "ampere4", "temp1", "temp2"};
+// The channels' ids as the bytes written into every state.
+const ChannelMap<QByteArray>& ChannelKeys() {
+  static const ChannelMap<QByteArray> keys = [] {
+    ChannelMap<QByteArray> result;
+    for (const ChannelInfo& channel : kChannels) {
+      result[channel.id] = channel.publishedId.toLatin1();
+    }
+    return result;
+  }();
+  return keys;
+}
 constexpr std::array<std::string_view, 3> kInputKeys = {"din1", "din2", "din3"};
 
 void AppendKey(QByteArray& out, std::string_view key) {
@@ -29,10 +38,7 @@ void AppendNumber(QByteArray& out, std::optional<Number> value) {
 
 }  // namespace
 
-QString ChannelObjectId(ChannelId channel) {
-  const std::string_view key = kChannelKeys[static_cast<std::size_t>(channel)];
-  return QString::fromLatin1(key.data(), static_cast<qsizetype>(key.size()));
-}
+QString ChannelObjectId(ChannelId channel) { return Channel(channel).publishedId.toString(); }
 
 QByteArray IsoUtcText(qint64 utcMs) {
   using namespace std::chrono;
@@ -59,9 +65,11 @@ QByteArray StateJson(const DeviceState& state) {
     out.append('"').append(IsoUtcText(state.frameUtcMs)).append('"');
   }
   out.append(",\"stale\":").append(state.stale ? "true" : "false");
-  for (std::size_t i = 0; i < kChannelCount; ++i) {
-    AppendKey(out, kChannelKeys[i]);
-    AppendNumber(out, state.channels[i]);
+  const ChannelMap<QByteArray>& keys = ChannelKeys();
+  for (const ChannelId channel : kAllChannels) {
+    const QByteArray& key = keys[channel];
+    AppendKey(out, std::string_view(key.constData(), static_cast<std::size_t>(key.size())));
+    AppendNumber(out, state.channels[channel]);
   }
   for (std::size_t i = 0; i < kInputKeys.size(); ++i) {
     AppendKey(out, kInputKeys[i]);

@@ -36,8 +36,8 @@ TEST(StateJsonTest, ChannelsInputsTimeAndStaleAsJsonNumbersNeverLocaleTexts) {
   const std::array<float, kChannelCount> values = {19.669921875f, -4.5f, 1579.4758f,
                                                    0.80566406f,   16.5f, 52.799194f,
                                                    0.0f,          24.5f, 9.99999975e-6f};
-  for (std::size_t i = 0; i < kChannelCount; ++i) state.channels[i] = values[i];
-  state.channels[2].reset();  // switched off
+  for (std::size_t i = 0; i < kChannelCount; ++i) state.channels.values[i] = values[i];
+  state.channels[ChannelId::Volt3].reset();  // switched off
   state.inputs = {true, false, true};
   const QByteArray json = StateJson(state);
   QLocale::setDefault(QLocale::c());
@@ -67,9 +67,9 @@ TEST(StateJsonTest, ChannelsInputsTimeAndStaleAsJsonNumbersNeverLocaleTexts) {
 
 TEST(StateJsonTest, KeysInChannelOrderAndShortestNumbers) {
   DeviceState state;
-  state.channels[0] = 45.0f;
-  state.channels[3] = 16.5f;
-  state.channels[7] = 25.0625f;
+  state.channels[ChannelId::Volt1] = 45.0f;
+  state.channels[ChannelId::Ampere1] = 16.5f;
+  state.channels[ChannelId::Temp1] = 25.0625f;
   EXPECT_EQ(StateJson(state),
             QByteArray("{\"time\":null,\"stale\":false,\"volt1\":45,\"volt2\":null,\"volt3\":null,"
                        "\"ampere1\":16.5,\"ampere2\":null,\"ampere3\":null,\"ampere4\":null,"
@@ -79,7 +79,7 @@ TEST(StateJsonTest, KeysInChannelOrderAndShortestNumbers) {
 
 TEST(StateJsonTest, FiguresFollowTheInputsAndValuesThatAreNotFiniteAreNull) {
   DeviceState state;
-  state.channels[7] = std::numeric_limits<float>::infinity();
+  state.channels[ChannelId::Temp1] = std::numeric_limits<float>::infinity();
   state.figures = {
       {"power_array", 412.5}, {"energy_today", std::nullopt}, {"energy_total", std::nan("")}};
   const QByteArray json = StateJson(state);

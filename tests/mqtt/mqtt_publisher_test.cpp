@@ -25,7 +25,7 @@ namespace {
 
 using test::BrokerProcess;
 using test::MqttSubscriber;
-using Values = std::array<std::optional<float>, kChannelCount>;
+using Values = ChannelMap<std::optional<float>>;
 
 const QByteArray kState = "orvex/192_168_1_50/state";
 const QByteArray kAvailability = "orvex/192_168_1_50/availability";
@@ -58,7 +58,9 @@ QJsonObject Json(const QByteArray& payload) { return QJsonDocument::fromJson(pay
 
 Values Frame(float base) {
   Values values;
-  for (std::size_t i = 0; i < kChannelCount; ++i) values[i] = base + static_cast<float>(i);
+  for (const ChannelId channel : kAllChannels) {
+    values[channel] = base + static_cast<float>(IndexOf(channel));
+  }
   return values;
 }
 
@@ -94,7 +96,7 @@ TEST(MqttPublisherTest, AnnouncesEveryChannelAndPublishesTheReadings) {
   const qint64 time =
       QDateTime(QDate(2024, 6, 1), QTime(12, 0, 1, 500), Qt::UTC).toMSecsSinceEpoch();
   Values values = Frame(10.25f);
-  values[0].reset();  // a voltage not refreshed by this frame keeps null until it is
+  values[ChannelId::Volt1].reset();  // a voltage not refreshed by this frame stays null
   publisher->publishFrame(time, values);
   ASSERT_TRUE(sub.waitForCount(kState, 1));
   QJsonObject state = Json(sub.payloads(kState).last());
@@ -103,8 +105,8 @@ TEST(MqttPublisherTest, AnnouncesEveryChannelAndPublishesTheReadings) {
   EXPECT_TRUE(state.value(QStringLiteral("volt1")).isNull());
   EXPECT_EQ(state.value(QStringLiteral("ampere4")).toDouble(), 16.25);
 
-  values[0] = 48.5f;
-  values[1].reset();
+  values[ChannelId::Volt1] = 48.5f;
+  values[ChannelId::Volt2].reset();
   publisher->publishFrame(time + 1000, values);
   ASSERT_TRUE(sub.waitForCount(kState, 2));
   state = Json(sub.payloads(kState).last());

@@ -24,7 +24,7 @@ class MqttSettingsTest : public test::SettingsFolder {
 };
 
 TEST_F(MqttSettingsTest, AbsentValuesReadAsDefaults) {
-  const MqttSettings settings = ReadMqttSettings(*store());
+  const MqttSettings settings = ReadMqttSettings(store()->backend());
   EXPECT_EQ(settings, MqttSettings{});
   EXPECT_FALSE(settings.enabled);
   EXPECT_EQ(settings.port, 1883);
@@ -49,7 +49,7 @@ TEST_F(MqttSettingsTest, WrittenAsTextsAndReadBack) {
   settings.publishEverySeconds = 0;
   settings.allowControl = true;
   WriteMqttSettings(*store(), settings);
-  EXPECT_EQ(ReadMqttSettings(*store()), settings);
+  EXPECT_EQ(ReadMqttSettings(store()->backend()), settings);
 
   const auto text = [&](const QString& name) { return store()->ReadSetting(MqttKey, name); };
   EXPECT_EQ(text(MqttEnabledName), QStringLiteral("true"));
@@ -81,7 +81,7 @@ TEST_F(MqttSettingsTest, TextsThatDoNotConvertReadAsDefaults) {
     std::unique_ptr<SettingsStore> s = store();
     WriteMqttSettings(*s, MqttSettings{});
     s->WriteSetting(MqttKey, row.name, QString::fromUtf8(row.text));
-    EXPECT_EQ(ReadMqttSettings(*s), MqttSettings{}) << row.name.toStdString() << " = " << row.text;
+    EXPECT_EQ(ReadMqttSettings(s->backend()), MqttSettings{}) << row.name.toStdString() << " = " << row.text;
   }
 }
 

@@ -1,6 +1,6 @@
 #include "provisioning/com_port_settings_storage.h"
-#include "core/error.h"
 #include "access_recording_backend.h"
+#include "core/error.h"
 #include "settings/settings_keys.h"
 #include "support/test_printers.h"
 

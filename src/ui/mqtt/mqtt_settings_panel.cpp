@@ -1,4 +1,4 @@
-#include "mqtt_settings_panel.h"
+#include "ui/mqtt/mqtt_settings_panel.h"
 
 #include "settings/settings_store.h"
 
@@ -93,7 +93,7 @@ MqttSettingsPanel::MqttSettingsPanel(SettingsStore& store, QWidget* parent)
   showStatus(MqttStatus{});
 }
 
-void MqttSettingsPanel::load() { show(ReadMqttSettings(store_)); }
+void MqttSettingsPanel::load() { show(ReadMqttSettings(store_.backend())); }
 
 void MqttSettingsPanel::show(const MqttSettings& settings) {
   enabled_->setChecked(settings.enabled);

@@ -1,4 +1,4 @@
-#include "mqtt_status_mark.h"
+#include "ui/mqtt/mqtt_status_mark.h"
 
 #include <QPainter>
 

@@ -69,7 +69,7 @@ TEST_F(MqttSettingsPanelTest, ApplyStoresAndAnnouncesWhatWasTyped) {
 
   ASSERT_EQ(applied.size(), 1);
   const auto settings = applied[0][0].value<MqttSettings>();
-  EXPECT_EQ(settings, ReadMqttSettings(*store_));
+  EXPECT_EQ(settings, ReadMqttSettings(store_->backend()));
   EXPECT_TRUE(settings.enabled);
   EXPECT_EQ(settings.host, QStringLiteral("10.0.0.2"));
   EXPECT_EQ(settings.port, 8883);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/measurement_frame.h"
+#include "core/channels.h"
 #include "mqtt/mqtt_topics.h"
 
 #include <QByteArray>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/channels.h"
 #include "device/measurement_frame.h"
 #include "mqtt/mqtt_discovery.h"
 #include "mqtt/mqtt_settings.h"
@@ -92,10 +93,12 @@ class MqttPublisher : public QObject {
   // Whether the link to the device is up.
   void setDeviceOnline(bool online);
   void setStale(bool stale);
-  // One whole frame: the time it was received (UTC, ms since the epoch) and the
-  // value of every channel it refreshed.
-  void publishFrame(qint64 receivedUtcMs,
-                    const std::array<std::optional<float>, kChannelCount>& refreshed);
+  // One whole frame as the session announces it: its enable flags, its receive
+  // time and the value of every channel it refreshed.
+  void publishReadings(const FrameReadings& frame);
+  // The same from its parts: the time it was received (UTC, ms since the
+  // epoch) and the value of every channel it refreshed.
+  void publishFrame(qint64 receivedUtcMs, const ChannelMap<std::optional<float>>& refreshed);
 
   // What has been handed to the broker and what was dropped, since start.
   qint64 publishedStates() const { return publishedStates_; }
@@ -138,8 +141,8 @@ class MqttPublisher : public QObject {
   MqttTopics topics_;
   QString clientId_;
 
-  std::array<QString, kChannelCount> channelNames_;
-  std::array<bool, kChannelCount> channelEnabled_{};
+  ChannelMap<QString> channelNames_;
+  ChannelMap<bool> channelEnabled_;
   std::array<QString, 3> inputNames_;
   bool deviceOnline_ = false;
   bool stale_ = false;

@@ -4,6 +4,7 @@
 
 namespace orvex {
 
+class SettingsBackend;
 class SettingsStore;
 
 // What the user set for publishing the readings to an MQTT broker, kept as
@@ -33,10 +34,11 @@ struct MqttSettings {
   bool operator==(const MqttSettings&) const = default;
 };
 
-// Reads every value of MqttKey. May show the store's message for a key that
-// cannot be opened (then every value reads as its default).
-MqttSettings ReadMqttSettings(SettingsStore& store);
-// Writes every value of MqttKey.
+// Reads every value of MqttKey, quietly: a key that cannot be opened, or a
+// value that is not a string, reads as the defaults. So with publishing off no
+// read of these settings ever shows a box.
+MqttSettings ReadMqttSettings(SettingsBackend& backend);
+// Writes every value of MqttKey; the store reports a key it cannot open.
 void WriteMqttSettings(SettingsStore& store, const MqttSettings& settings);
 
 // Empty when the settings can be used to publish; otherwise what is wrong, as a

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "device/measurement_frame.h"
+#include "core/channels.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,8 +12,8 @@
 
 namespace orvex {
 
-// A channel's stable id in the published messages: "volt1" … "volt3",
-// "ampere1" … "ampere4", "temp1", "temp2".
+// A channel's stable id in the published messages (its publishedId): "volt1" …
+// "volt3", "ampere1" … "ampere4", "temp1", "temp2".
 QString ChannelObjectId(ChannelId channel);
 
 // A figure published beside the channels, such as a power or an energy: its key
@@ -29,9 +29,9 @@ struct DeviceState {
   // epoch); 0 before the first frame, published as null.
   qint64 frameUtcMs = 0;
   bool stale = false;
-  // The newest reading of each channel in ChannelId order, in V, A or °C;
-  // empty (null) for a channel that is switched off or has no reading yet.
-  std::array<std::optional<float>, kChannelCount> channels{};
+  // The newest reading of each channel, in V, A or °C; empty (null) for a
+  // channel that is switched off or has no reading yet.
+  ChannelMap<std::optional<float>> channels;
   // The wanted states of digital inputs 1 to 3, as the command line sends them.
   std::array<bool, 3> inputs{};
   // Further figures, after the inputs, in this order.
