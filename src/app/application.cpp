@@ -11,9 +11,9 @@
 #include "ui/log/log_actions.h"
 #include "ui/log/standard_log_dialogs.h"
 #include "ui/main/about_window.h"
+#include "ui/main/io_panel.h"
 #include "ui/main/main_window.h"
 #include "ui/main/measure_panel.h"
-#include "ui/main/io_panel.h"
 #include "ui/measure_settings/measure_settings_dialog.h"
 #include "ui/mqtt/mqtt_settings_panel.h"
 #include "ui/mqtt/mqtt_status_mark.h"
@@ -178,8 +178,9 @@ void Application::CreateMqtt(Prompts& prompts) {
   mqtt->setDeviceOnline(session->state() == LinkState::Connected);
 
   // What changes later.
-  QObject::connect(session, &DeviceSession::linkStateChanged, mqtt,
-                   [mqtt](LinkState state) { mqtt->setDeviceOnline(state == LinkState::Connected); });
+  QObject::connect(session, &DeviceSession::linkStateChanged, mqtt, [mqtt](LinkState state) {
+    mqtt->setDeviceOnline(state == LinkState::Connected);
+  });
   QObject::connect(session, &DeviceSession::readingsReceived, mqtt,
                    &MqttPublisher::publishReadings);
   QObject::connect(measureSettings_.get(), &TMsrSetings::instrumentRenamed, mqtt,
