@@ -4,8 +4,6 @@
 #include "device/device_session.h"
 #include "log/measurement_log.h"
 #include "log/xlsx_log_exporter.h"
-#include "mqtt/mqtt_publisher.h"
-#include "mqtt/mqtt_settings.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 #include "ui/log/log_actions.h"
@@ -15,8 +13,6 @@
 #include "ui/main/main_window.h"
 #include "ui/main/measure_panel.h"
 #include "ui/measure_settings/measure_settings_dialog.h"
-#include "ui/mqtt/mqtt_settings_panel.h"
-#include "ui/mqtt/mqtt_status_mark.h"
 #include "ui/setup/port_setup_dialog.h"
 #include "ui/setup/setup_window.h"
 #include "ui/widgets/message_box_prompts.h"
@@ -31,6 +27,12 @@
 
 #ifdef Q_OS_WIN
 #include "log/excel_com_exporter.h"
+#endif
+#ifdef ORVEX_WITH_MQTT
+#include "mqtt/mqtt_publisher.h"
+#include "mqtt/mqtt_settings.h"
+#include "ui/mqtt/mqtt_settings_panel.h"
+#include "ui/mqtt/mqtt_status_mark.h"
 #endif
 
 namespace orvex {
@@ -86,7 +88,9 @@ Application::Application(Services services) {
   ShowOnClick(main_->measurePanel().measureSettingsButton(), measureSettings_.get(), *prompts);
 
   CreateLogActions(*prompts, services.logDialogs, services.exporter);
+#ifdef ORVEX_WITH_MQTT
   CreateMqtt(*prompts);
+#endif
 }
 
 Application::~Application() = default;
@@ -153,6 +157,7 @@ void Application::CreateLogActions(Prompts& prompts, LogDialogs* dialogs, LogExp
   }
 }
 
+#ifdef ORVEX_WITH_MQTT
 void Application::CreateMqtt(Prompts& prompts) {
   mqtt_ = std::make_unique<MqttPublisher>();
   MqttPublisher* mqtt = mqtt_.get();
@@ -223,5 +228,6 @@ void Application::CreateMqtt(Prompts& prompts) {
   mark->showStatus(mqtt->status());
   panel->showStatus(mqtt->status());
 }
+#endif
 
 }  // namespace orvex

@@ -36,6 +36,12 @@ TEST_F(MqttSettingsTest, AbsentValuesReadAsDefaults) {
   EXPECT_TRUE(prompts_.boxes.empty());
 }
 
+TEST_F(MqttSettingsTest, AKeyThatCannotBeOpenedReadsAsDefaultsWithoutABox) {
+  SettingsStore store(std::make_unique<IniSettingsBackend>(unavailablePath()), prompts_);
+  EXPECT_EQ(ReadMqttSettings(store.backend()), MqttSettings{});
+  EXPECT_TRUE(prompts_.boxes.empty()) << "publishing off must not add a box to the start";
+}
+
 TEST_F(MqttSettingsTest, WrittenAsTextsAndReadBack) {
   MqttSettings settings;
   settings.enabled = true;
@@ -81,7 +87,8 @@ TEST_F(MqttSettingsTest, TextsThatDoNotConvertReadAsDefaults) {
     std::unique_ptr<SettingsStore> s = store();
     WriteMqttSettings(*s, MqttSettings{});
     s->WriteSetting(MqttKey, row.name, QString::fromUtf8(row.text));
-    EXPECT_EQ(ReadMqttSettings(s->backend()), MqttSettings{}) << row.name.toStdString() << " = " << row.text;
+    EXPECT_EQ(ReadMqttSettings(s->backend()), MqttSettings{})
+        << row.name.toStdString() << " = " << row.text;
   }
 }
 

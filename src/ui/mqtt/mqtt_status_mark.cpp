@@ -5,9 +5,7 @@
 namespace orvex {
 namespace {
 
-const QString kText = QStringLiteral("MQTT");
-constexpr int kDot = 10;
-constexpr int kGap = 4;
+constexpr int kDot = 12;
 
 }  // namespace
 
@@ -38,21 +36,15 @@ void MqttStatusMark::showStatus(const MqttStatus& status) {
   update();
 }
 
-QSize MqttStatusMark::sizeHint() const {
-  return {kDot + kGap + fontMetrics().horizontalAdvance(kText) + 2,
-          qMax(kDot, fontMetrics().height()) + 2};
-}
+QSize MqttStatusMark::sizeHint() const { return {kDot + 2, kDot + 2}; }
 
 void MqttStatusMark::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QRectF dot(1, (height() - kDot) / 2.0, kDot, kDot);
+  const QRectF dot((width() - kDot) / 2.0, (height() - kDot) / 2.0, kDot, kDot);
   painter.setPen(QPen(color_.darker(160), 1));
   painter.setBrush(color_);
   painter.drawEllipse(dot);
-  painter.setPen(palette().color(QPalette::WindowText));
-  painter.drawText(QRectF(dot.right() + kGap, 0, width() - dot.right() - kGap, height()),
-                   Qt::AlignLeft | Qt::AlignVCenter, kText);
 }
 
 }  // namespace orvex

@@ -34,10 +34,10 @@ class TMsrSetings;
 // gauges their stored scales). Each window is wired before its FormCreate runs;
 // an error in one is shown and start-up goes on.
 //
-// After them, beside the specified program: the MQTT publisher with its
-// settings window and its mark on the toolbar. It is fed by the session, the
-// measurement settings dialog and the Input/Output panel, and its commands
-// for the digital inputs go through that panel as a click on a box would.
+// After them, beside the specified program (where built with libmosquitto):
+// the MQTT publisher with its settings window and its mark on the toolbar. It is fed by the
+// session, the measurement settings dialog and the Input/Output panel, and its commands for the
+// digital inputs go through that panel as a click on a box would.
 //
 // Every connection between these objects is made here; the objects know only
 // what they are given. Everything lives until the Application is destroyed.
@@ -67,15 +67,19 @@ class Application {
   MeasurementLog& log() const { return *log_; }
   LogActions& logActions() const { return *logActions_; }
   SettingsStore& store() const { return *store_; }
+#ifdef ORVEX_WITH_MQTT
   MqttPublisher& mqtt() const { return *mqtt_; }
   MqttSettingsPanel* mqttSettings() const { return mqttSettings_.get(); }
   MqttStatusMark* mqttMark() const { return mqttMark_; }
+#endif
 
  private:
   void CreateMainWindow(Prompts& prompts);
   void CreateMeasureSettings(Prompts& prompts);
   void CreateLogActions(Prompts& prompts, LogDialogs* dialogs, LogExporter* exporter);
+#ifdef ORVEX_WITH_MQTT
   void CreateMqtt(Prompts& prompts);
+#endif
 
   // Production services, when not given. Declared first: they outlive the rest.
   std::unique_ptr<MessageBoxPrompts> ownPrompts_;
@@ -93,9 +97,11 @@ class Application {
   std::unique_ptr<TForm2> setup_;
   std::unique_ptr<TMsrSetings> measureSettings_;
   std::unique_ptr<LogActions> logActions_;
+#ifdef ORVEX_WITH_MQTT
   std::unique_ptr<MqttPublisher> mqtt_;
   std::unique_ptr<MqttSettingsPanel> mqttSettings_;
   MqttStatusMark* mqttMark_ = nullptr;  // on the main window's toolbar
+#endif
 };
 
 }  // namespace orvex

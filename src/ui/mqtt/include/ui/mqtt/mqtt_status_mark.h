@@ -7,10 +7,10 @@
 
 namespace orvex {
 
-// A small mark for the main window: a dot and "MQTT", green while connected to
-// the broker, amber while connecting, red while waiting to try again, grey when
-// the settings cannot be used. Its tool tip says where things stand. Hidden
-// while publishing is off, so the window looks as it does without it.
+// A small mark for the main window, beside its MQTT button: a dot, green while
+// connected to the broker, amber while connecting, red while waiting to try
+// again, grey when the settings cannot be used. Its tool tip says where things
+// stand. Hidden while publishing is off.
 class MqttStatusMark : public QWidget {
   Q_OBJECT
 
