@@ -164,9 +164,9 @@ void Application::CreateMqtt(Prompts& prompts) {
   DeviceSession* session = session_.get();
   IoPanel* io = &main_->ioPanel();
 
-  // What the publisher knows, as the specified start-up left it. The stored
-  // names are read without reports: with publishing off, nothing here may show
-  // a box the specified start-up does not.
+  // What the publisher knows, as the start-up left it. The stored names are
+  // read without reports: with publishing off, nothing here may show a box
+  // that the program would not show without it.
   SettingsBackend& backend = store_->backend();
   for (const ChannelInfo& channel : kChannels) {
     const auto stored = backend.readString(InstrumentNamesKey, channel.nameValue.toString());
@@ -203,7 +203,7 @@ void Application::CreateMqtt(Prompts& prompts) {
     RunGuarded(prompts, [io, n, on] { io->SetInput(n, on); });
   });
 
-  // Its window and its place on the toolbar: a button after the specified
+  // Its window and its place on the toolbar: a button after the toolbar's own
   // controls and the mark beside it.
   mqttSettings_ = std::make_unique<MqttSettingsPanel>(*store_);
   mqttSettings_->setWindowTitle(QStringLiteral("MQTT"));

@@ -260,6 +260,8 @@ mosquitto* BrokerConnection::Worker::makeClient() {
     for (const std::string& topic : self.options.subscriptions) {
       mosquitto_subscribe(mosq, nullptr, topic.c_str(), 1);
     }
+    // A message handed over just as the last connection ended is not for this one.
+    self.dropOutbox();
     self.connected = true;
     self.report([](BrokerListener& l) { l.brokerConnected(); });
   });

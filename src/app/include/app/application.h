@@ -34,7 +34,7 @@ class TMsrSetings;
 // gauges their stored scales). Each window is wired before its FormCreate runs;
 // an error in one is shown and start-up goes on.
 //
-// After them, beside the specified program (where built with libmosquitto):
+// After them, an optional feature (where built with libmosquitto):
 // the MQTT publisher with its settings window and its mark on the toolbar. It is fed by the
 // session, the measurement settings dialog and the Input/Output panel, and its commands for the
 // digital inputs go through that panel as a click on a box would.

@@ -60,8 +60,8 @@ class TMain : public QMainWindow {
   ~TMain() override;
 
   const Toolbar& toolbar() const { return toolbar_; }
-  // Adds a control of a feature beside the specified ones: on the toolbar,
-  // after LedConnect, in the order added. The toolbar takes ownership.
+  // Adds a control of an optional feature to the toolbar, after LedConnect, in
+  // the order added. The toolbar takes ownership.
   void AddToolbarItem(QWidget* item);
   MeasurePanel& measurePanel() const { return *measure_; }
   IoPanel& ioPanel() const { return *io_; }
