@@ -1,5 +1,6 @@
 // Writes the settings the demo runs with into an INI file of its own: the
-// first-run defaults, the simulator's address and all nine channels enabled.
+// first-run defaults, the simulator's address and all nine channels enabled;
+// with a broker port, publishing to that broker on 127.0.0.1 with every frame.
 #include "core/channels.h"
 #include "core/prompts.h"
 #include "settings/ini_settings_backend.h"
@@ -33,8 +34,9 @@ class ConsolePrompts : public orvex::Prompts {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   const QStringList args = QCoreApplication::arguments();
-  if (args.size() != 3) {
-    QTextStream(stderr) << "usage: orvex-demo-settings <settings file> <device address>\n";
+  if (args.size() != 3 && args.size() != 4) {
+    QTextStream(stderr)
+        << "usage: orvex-demo-settings <settings file> <device address> [<MQTT broker port>]\n";
     return 2;
   }
   ConsolePrompts prompts;
@@ -43,6 +45,12 @@ int main(int argc, char** argv) {
   store.WriteSetting(orvex::RootKey, orvex::InterfaceIpName, args[2]);
   for (const orvex::ChannelInfo& channel : orvex::kChannels) {
     store.WriteSetting(orvex::RootKey, channel.enableValue.toString(), orvex::FlagText(true));
+  }
+  if (args.size() == 4) {
+    store.WriteSetting(orvex::MqttKey, orvex::MqttEnabledName, orvex::FlagText(true));
+    store.WriteSetting(orvex::MqttKey, orvex::MqttHostName, QStringLiteral("127.0.0.1"));
+    store.WriteSetting(orvex::MqttKey, orvex::MqttPortName, args[3]);
+    store.WriteSetting(orvex::MqttKey, orvex::MqttPublishEveryName, QStringLiteral("0"));
   }
   return prompts.count == 0 ? 0 : 1;
 }

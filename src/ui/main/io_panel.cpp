@@ -327,7 +327,7 @@ void IoPanel::DinClick(int n) {
   PaintShape(inputShapes_[n - 1], checked ? kOnColor : kOffColor);
 }
 
-void IoPanel::LoadInputState(int n, bool checked) {
+void IoPanel::SetInput(int n, bool checked) {
   QCheckBox* box = inputBoxes_[n - 1];
   if (box->isChecked() == checked) return;
   box->setChecked(checked);
@@ -350,6 +350,7 @@ void IoPanel::RenInputsClick() {
   inputLabels_[selectedInput_ - 1]->setText(name);
   renameInputs_->setItemText(selectedInput_ - 1, name);
   store_.WriteSetting(RootKey, InputNameNames[selectedInput_ - 1], name);
+  Q_EMIT inputRenamed(selectedInput_, name);
 }
 
 void IoPanel::RenOutputsClick() {
@@ -364,6 +365,7 @@ void IoPanel::SetInputName(int n, const QString& name) {
   renameInputs_->setItemText(n - 1, name);
   inputLabels_[n - 1]->setText(name);
   inputBoxes_[n - 1]->setAccessibleName(name);
+  Q_EMIT inputRenamed(n, name);
 }
 
 void IoPanel::SetOutputName(int n, const QString& name) {
@@ -373,7 +375,7 @@ void IoPanel::SetOutputName(int n, const QString& name) {
 
 void IoPanel::RestoreInputStates() {
   for (int n = 1; n <= 3; ++n) {
-    LoadInputState(n, FlagFromText(store_.ReadSetting(RootKey, DigitalInputEnableNames[n - 1])));
+    SetInput(n, FlagFromText(store_.ReadSetting(RootKey, DigitalInputEnableNames[n - 1])));
   }
 }
 

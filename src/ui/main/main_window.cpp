@@ -183,6 +183,10 @@ QWidget* TMain::BuildToolbar() {
   SetHint(dataAge, QStringLiteral("How long no data has come from the device"));
   row->addWidget(dataAge, 1);
 
+  toolbarItems_ = new QHBoxLayout;
+  toolbarItems_->setSpacing(8);
+  row->addSpacing(12);
+  row->addLayout(toolbarItems_);
   QLabel* image1 = toolbar_.image1 = new QLabel(panel);
   image1->setObjectName(QStringLiteral("Image1"));
   image1->setPixmap(LogoPixmap(QSize(160, 56)));
@@ -196,6 +200,11 @@ QWidget* TMain::BuildToolbar() {
                         QStringLiteral("preferences-system"), QStyle::SP_ComputerIcon);
   row->addWidget(toolbar_.monitoring);
   return panel;
+}
+
+void TMain::AddToolbarItem(QWidget* item) {
+  item->setParent(toolbarItems_->parentWidget());
+  toolbarItems_->addWidget(item);
 }
 
 void TMain::FormCreate() {

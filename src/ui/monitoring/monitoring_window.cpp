@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace orvex {
@@ -53,13 +54,20 @@ MonitoringWindow::MonitoringWindow(SettingsStore& store, QWidget* parent)
   connect(buttons, &QDialogButtonBox::accepted, this, &MonitoringWindow::save);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::hide);
 
-  auto* layout = new QVBoxLayout(this);
+  // The monitoring settings are the first page; features beside them add theirs.
+  auto* monitoringPage = new QWidget;
+  auto* layout = new QVBoxLayout(monitoringPage);
   layout->addLayout(form);
   auto* note =
       new QLabel(QStringLiteral("Turning the recorder on or off takes effect at the next start."));
   note->setWordWrap(true);
   layout->addWidget(note);
   layout->addWidget(buttons);
+  pages_ = new QTabWidget;
+  pages_->setObjectName(QStringLiteral("MonitoringPages"));
+  pages_->addTab(monitoringPage, QStringLiteral("Monitoring"));
+  auto* windowLayout = new QVBoxLayout(this);
+  windowLayout->addWidget(pages_);
   setMinimumWidth(460);
 }
 
@@ -74,6 +82,13 @@ void MonitoringWindow::showWindow() {
   show();
   raise();
   activateWindow();
+}
+
+void MonitoringWindow::addPage(QWidget* page, const QString& title) { pages_->addTab(page, title); }
+
+void MonitoringWindow::showPage(QWidget* page) {
+  pages_->setCurrentWidget(page);
+  showWindow();
 }
 
 void MonitoringWindow::load() {

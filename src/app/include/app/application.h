@@ -14,6 +14,9 @@ class LogActions;
 class LogDialogs;
 class LogExporter;
 class MeasurementLog;
+class MqttPublisher;
+class MqttSettingsPanel;
+class MqttStatusMark;
 class MessageBoxPrompts;
 class PortDialogs;
 class Prompts;
@@ -32,6 +35,11 @@ class UnattendedMonitoring;
 // last the measurement settings dialog (whose restore gives the main window's
 // gauges their stored scales). Each window is wired before its FormCreate runs;
 // an error in one is shown and start-up goes on.
+//
+// After them, an optional feature (where built with libmosquitto):
+// the MQTT publisher with its settings window and its mark on the toolbar. It is fed by the
+// session, the measurement settings dialog and the Input/Output panel, and its commands for the
+// digital inputs go through that panel as a click on a box would.
 //
 // Every connection between these objects is made here; the objects know only
 // what they are given. Everything lives until the Application is destroyed.
@@ -69,11 +77,19 @@ class Application {
   LogActions& logActions() const { return *logActions_; }
   SettingsStore& store() const { return *store_; }
   UnattendedMonitoring& monitoring() const { return *monitoring_; }
+#ifdef ORVEX_WITH_MQTT
+  MqttPublisher& mqtt() const { return *mqtt_; }
+  MqttSettingsPanel* mqttSettings() const { return mqttSettings_; }
+  MqttStatusMark* mqttMark() const { return mqttMark_; }
+#endif
 
  private:
   void CreateMainWindow(Prompts& prompts);
   void CreateMeasureSettings(Prompts& prompts);
   void CreateLogActions(Prompts& prompts, LogDialogs* dialogs, LogExporter* exporter);
+#ifdef ORVEX_WITH_MQTT
+  void CreateMqtt(Prompts& prompts);
+#endif
 
   // Production services, when not given. Declared first: they outlive the rest.
   std::unique_ptr<MessageBoxPrompts> ownPrompts_;
@@ -93,6 +109,11 @@ class Application {
   std::unique_ptr<LogActions> logActions_;
   // Connected to most of the above: destroyed first.
   std::unique_ptr<UnattendedMonitoring> monitoring_;
+#ifdef ORVEX_WITH_MQTT
+  std::unique_ptr<MqttPublisher> mqtt_;
+  MqttSettingsPanel* mqttSettings_ = nullptr;  // a page of the Monitoring window
+  MqttStatusMark* mqttMark_ = nullptr;         // on the main window's toolbar
+#endif
 };
 
 }  // namespace orvex

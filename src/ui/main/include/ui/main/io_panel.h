@@ -70,13 +70,21 @@ class IoPanel : public QWidget {
   // The names of the inputs, then those of the outputs.
   void RestoreNames();
 
+  // Digital input n as a change of its box by code leaves it: the box checked
+  // or not, then its click handler (stored flag, shape). Nothing when the box
+  // already shows it. The command line sends it with its next tick.
+  void SetInput(int n, bool checked);
+
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ Q_SIGNALS:
+  // Digital input n got a new name: by renaming or by the start-up load.
+  void inputRenamed(int n, const QString& name);
 
  private:
   QWidget* BuildInputPanel(int n);
   QWidget* BuildOutputPanel(int n);
   QWidget* BuildSettingsPanel();
-  void LoadInputState(int n, bool checked);
   void SetInputName(int n, const QString& name);
   void SetOutputName(int n, const QString& name);
   void PaintShape(QFrame* shape, const QColor& color);

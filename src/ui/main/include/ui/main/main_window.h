@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -63,6 +64,9 @@ class TMain : public QMainWindow {
   ~TMain() override;
 
   const Toolbar& toolbar() const { return toolbar_; }
+  // Adds a control of an optional feature to the toolbar, after LedConnect, in
+  // the order added. The toolbar takes ownership.
+  void AddToolbarItem(QWidget* item);
   MeasurePanel& measurePanel() const { return *measure_; }
   IoPanel& ioPanel() const { return *io_; }
   LogTab& logTab() const { return *logTab_; }
@@ -104,6 +108,7 @@ class TMain : public QMainWindow {
   MeasurementLog& log_;
 
   Toolbar toolbar_;
+  QHBoxLayout* toolbarItems_ = nullptr;
   MeasurePanel* measure_ = nullptr;
   IoPanel* io_ = nullptr;
   LogTab* logTab_ = nullptr;

@@ -7,6 +7,7 @@
 class QCheckBox;
 class QLabel;
 class QSpinBox;
+class QTabWidget;
 
 namespace orvex {
 
@@ -28,6 +29,12 @@ class MonitoringWindow : public QDialog {
   // Reads the stored values into the controls and shows the window.
   void showWindow();
 
+  // A page of its own beside the monitoring settings, with its own buttons;
+  // the window takes ownership of it.
+  void addPage(QWidget* page, const QString& title);
+  // Shows the window at `page`, one added by addPage.
+  void showPage(QWidget* page);
+
  Q_SIGNALS:
   void settingsSaved(const orvex::MonitoringSettings& settings);
 
@@ -36,6 +43,7 @@ class MonitoringWindow : public QDialog {
   void save();
 
   SettingsStore& store_;
+  QTabWidget* pages_;
   QCheckBox* autoReconnect_;
   QSpinBox* staleAfter_;
   QCheckBox* recorder_;
