@@ -18,7 +18,7 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-"$build/tools/demo-settings/orvex-demo-settings" "$demo_home/orvex/orvex-controller.ini" 127.0.0.1
+"$build/tools/demo-settings/orvex-demo-settings" "$demo_home/orvex-controller.ini" 127.0.0.1
 
 "$build/tools/device-sim/orvex-device-sim" --port "$port" &
 sim_pid=$!
@@ -34,4 +34,4 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   run=(xvfb-run -a -s "-screen 0 1600x1000x24")
 fi
 echo "Press 'DisConnected' in the client to connect to the simulator."
-XDG_CONFIG_HOME="$demo_home" "${run[@]}" "$build/src/app/orvex-controller"
+"${run[@]}" "$build/src/app/orvex-controller" --settings-dir "$demo_home"

@@ -2,6 +2,7 @@
 
 #include "device/channel_settings.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <memory>
@@ -45,6 +46,9 @@ class Application {
     LogExporter* exporter = nullptr;
     PortDialogs* portDialogs = nullptr;
     quint16 devicePort = 2000;
+    // Without a store: the folder of the settings file, or empty for the
+    // platform's own settings (the user's INI file, the registry on Windows).
+    QString settingsFolder;
   };
 
   Application();
