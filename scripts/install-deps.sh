@@ -11,6 +11,7 @@ packages=(
   libxlsxwriter-dev zlib1g-dev
   clang libclang-rt-14-dev
   locales xvfb xauth xdotool poppler-utils imagemagick fonts-dejavu-core
+  desktop-file-utils appstream
 )
 
 missing=()
