@@ -12,6 +12,7 @@ packages=(
   libmosquitto-dev mosquitto mosquitto-clients openssl
   clang libclang-rt-14-dev
   locales xvfb xauth xdotool poppler-utils imagemagick fonts-dejavu-core
+  desktop-file-utils appstream
 )
 
 missing=()

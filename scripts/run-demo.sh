@@ -28,7 +28,7 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-"$build/tools/demo-settings/orvex-demo-settings" "$demo_home/orvex/orvex-controller.ini" 127.0.0.1 \
+"$build/tools/demo-settings/orvex-demo-settings" "$demo_home/orvex-controller.ini" 127.0.0.1 \
   ${mqtt_port:+"$mqtt_port"}
 
 if [ -n "$mqtt_port" ]; then
@@ -58,4 +58,4 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   run=(xvfb-run -a -s "-screen 0 1600x1000x24")
 fi
 echo "Press 'DisConnected' in the client to connect to the simulator."
-XDG_CONFIG_HOME="$demo_home" XDG_DATA_HOME="$demo_home" "${run[@]}" "$build/src/app/orvex-controller"
+XDG_DATA_HOME="$demo_home" "${run[@]}" "$build/src/app/orvex-controller" --settings-dir "$demo_home"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The test command: builds everything (warnings as errors), runs a fixed fuzz
-# run of the .log reader, then every test headless.
+# run of the .log reader, every test headless, and checks the Debian package.
 #
 # Usage: scripts/run-tests.sh [--sanitize]
 #   --sanitize  builds the suite with AddressSanitizer and
@@ -68,4 +68,10 @@ if ctest -N | grep -E -- '-byte object <'; then
   echo "These tests' parameters have no printer (PrintTo) yet; their names change" \
     "with every build." >&2
   exit 1
+fi
+
+# The Debian package of what was just built (the sanitizer build is not one
+# to ship).
+if [ "$sanitize" = 0 ]; then
+  "$root/scripts/check-package.sh"
 fi

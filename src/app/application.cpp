@@ -6,6 +6,7 @@
 #include "device/device_session.h"
 #include "log/measurement_log.h"
 #include "log/xlsx_log_exporter.h"
+#include "settings/ini_settings_backend.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 #include "ui/log/log_actions.h"
@@ -43,6 +44,11 @@
 namespace orvex {
 namespace {
 
+std::unique_ptr<SettingsBackend> SettingsBackendFor(const QString& folder) {
+  if (folder.isEmpty()) return CreatePlatformBackend();
+  return std::make_unique<IniSettingsBackend>(SettingsFileIn(folder));
+}
+
 std::unique_ptr<LogExporter> PlatformExporter() {
 #ifdef Q_OS_WIN
   return std::make_unique<ExcelComExporter>();
@@ -69,7 +75,8 @@ Application::Application(Services services) {
     prompts = ownPrompts_.get();
   }
   store_ = services.store ? std::move(services.store)
-                          : std::make_unique<SettingsStore>(CreatePlatformBackend(), *prompts);
+                          : std::make_unique<SettingsStore>(
+                                SettingsBackendFor(services.settingsFolder), *prompts);
   session_ = std::make_unique<DeviceSession>(*store_, *prompts, channels_, services.devicePort);
   log_ = std::make_unique<MeasurementLog>();
 

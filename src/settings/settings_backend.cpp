@@ -19,8 +19,10 @@ std::unique_ptr<SettingsBackend> CreatePlatformBackend() {
 
 QString DefaultSettingsFilePath() {
   // $XDG_CONFIG_HOME, or ~/.config when it is unset or empty.
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-         u"/orvex/orvex-controller.ini";
+  return SettingsFileIn(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                        u"/orvex");
 }
+
+QString SettingsFileIn(const QString& folder) { return folder + u"/orvex-controller.ini"; }
 
 }  // namespace orvex

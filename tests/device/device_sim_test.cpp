@@ -259,6 +259,34 @@ TEST(DeviceSimulator, RefusesABadCommandLineWithAClearMessage) {
   }
 }
 
+TEST(DeviceSimulator, AnswersHelpAndVersionBeforeAnyOtherCheck) {
+  struct Row {
+    QStringList arguments;
+    bool help;
+  };
+  const QList<Row> rows = {
+      {{QStringLiteral("--help")}, true},
+      {{QStringLiteral("--rate"), QStringLiteral("0"), QStringLiteral("-h")}, true},
+      {{QStringLiteral("--version")}, false},
+      {{QStringLiteral("--loud"), QStringLiteral("-v")}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments.join(QLatin1Char(' ')).toStdString());
+    QProcess process;
+    process.start(QStringLiteral(ORVEX_DEVICE_SIM), row.arguments);
+    ASSERT_TRUE(process.waitForFinished(-1));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    if (row.help) {
+      EXPECT_TRUE(out.startsWith(QStringLiteral("Usage: "))) << out.toStdString();
+      EXPECT_TRUE(out.contains(QStringLiteral("--port <port>")));
+      EXPECT_TRUE(out.contains(QStringLiteral("-v, --version")));
+    } else {
+      EXPECT_EQ(out, QStringLiteral("orvex-device-sim " ORVEX_VERSION "\n"));
+    }
+  }
+}
+
 TEST(DeviceSimulator, ReportsAPortInUse) {
   QTcpServer holder;
   ASSERT_TRUE(holder.listen(QHostAddress::Any, 0));

@@ -1,6 +1,7 @@
 #include "sim_options.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 #include <cmath>
 #include <optional>
@@ -25,13 +26,15 @@ std::optional<int> CountIn(const QString& text, int low, int high) {
 
 }  // namespace
 
-std::variant<SimOptions, SimHelp, QString> ParseSimOptions(const QStringList& arguments) {
+std::variant<SimOptions, SimInfo, QString> ParseSimOptions(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
       "Simulates the PV monitoring unit: sends 18-byte measurement frames of a PV day to "
       "every client and prints each command line it receives."));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Shows this help."));
+  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                   QStringLiteral("Shows the version."));
   const QCommandLineOption port(QStringLiteral("port"),
                                 QStringLiteral("TCP port to listen on, 0 for any free one "
                                                "(default 2000)."),
@@ -75,11 +78,17 @@ std::variant<SimOptions, SimHelp, QString> ParseSimOptions(const QStringList& ar
       QStringLiteral("day-seconds-per-frame"),
       QStringLiteral("Seconds of the simulated day between two frames, 0 to 86400 (default 60)."),
       QStringLiteral("seconds"), QStringLiteral("60"));
-  parser.addOptions({help, port, rate, split, burst, closeAfter, resetAfter, silenceAfter,
+  parser.addOptions({help, version, port, rate, split, burst, closeAfter, resetAfter, silenceAfter,
                      silenceFor, downFor, startHour, daySeconds});
 
-  if (!parser.parse(arguments)) return parser.errorText();
-  if (parser.isSet(help)) return SimHelp{parser.helpText()};
+  // Help and version come before any other check, as in the client.
+  const bool parsed = parser.parse(arguments);
+  if (parser.isSet(help)) return SimInfo{parser.helpText()};
+  if (parser.isSet(version)) {
+    return SimInfo{QCoreApplication::applicationName() + u' ' +
+                   QCoreApplication::applicationVersion() + u'\n'};
+  }
+  if (!parsed) return parser.errorText();
   if (!parser.positionalArguments().isEmpty()) {
     return QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
   }

@@ -22,12 +22,13 @@ struct SimOptions {
   double daySecondsPerFrame = 60.0;
 };
 
-struct SimHelp {
+// A text the command line asks for instead of a run: the help or the version.
+struct SimInfo {
   QString text;
 };
 
-// The options of a command line (arguments[0] is the program), the help text
-// when it asks for help, or the error text of a bad command line.
-std::variant<SimOptions, SimHelp, QString> ParseSimOptions(const QStringList& arguments);
+// The options of a command line (arguments[0] is the program), the help or
+// version text when it asks for one, or the error text of a bad command line.
+std::variant<SimOptions, SimInfo, QString> ParseSimOptions(const QStringList& arguments);
 
 }  // namespace orvex

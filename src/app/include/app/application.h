@@ -2,6 +2,7 @@
 
 #include "device/channel_settings.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <cstdint>
@@ -62,6 +63,9 @@ class Application {
     // the recorder's commit interval (both shorter in tests).
     std::int64_t monitoringSecondMs = 1000;
     int recorderCommitMs = 250;
+    // Without a store: the folder of the settings file, or empty for the
+    // platform's own settings (the user's INI file, the registry on Windows).
+    QString settingsFolder;
   };
 
   Application();
