@@ -42,7 +42,8 @@ struct Toolbar {
 };
 
 // The main window: toolbar, the "Measure", "Input/Output" and "Log file" tabs and
-// the status bar. It lays out the panels, runs the start-up load and the two
+// the status bar. It opens at its designed size and can be resized by its edges
+// down to kMinimumSize. It lays out the panels, runs the start-up load and the two
 // timer ticks, and shows the session's state; the work itself lives in the
 // panels, the session and the log.
 // GUI thread only. Does not own the store, the prompts, the session, the
@@ -53,6 +54,8 @@ class TMain : public QMainWindow {
  public:
   static inline const QString kCaption = QStringLiteral("Orvex controller v2");
   static constexpr QSize kClientSize{1249, 837};
+  // The smallest size at which every control still shows whole.
+  static constexpr QSize kMinimumSize{1024, 700};
 
   TMain(SettingsStore& store, Prompts& prompts, DeviceSession& session, ChannelSettings& channels,
         MeasurementLog& log, QWidget* parent = nullptr);
@@ -81,11 +84,17 @@ class TMain : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
 
  private:
   QWidget* BuildToolbar();
+  // The keys of the toolbar's buttons: Ctrl+O, Ctrl+S, Ctrl+Shift+S, Ctrl+P
+  // and Ctrl+K for Connect.
+  void AddShortcuts();
+  // Colours of the window's own that must read on the palette's background.
+  void FollowPalette();
   // IpEdit and the link's host from the stored address.
   void RestoreAddress();
   // Timing from its stored text, running TimingChange when the text differs.
