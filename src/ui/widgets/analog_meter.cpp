@@ -160,11 +160,12 @@ void PaintUnit(QPainter& painter, const Dial& dial, const QColor& color, const Q
       Qt::AlignCenter, metrics.elidedText(unit, Qt::ElideRight, width));
 }
 
-// The needle's shape, pointing up from the pivot at the origin.
+// The needle's shape along its axis: from a little behind the pivot, under
+// the hub, to its tip, tapering from its foot to 1 px.
 struct NeedleShape {
   double length;         // from the pivot to the tip
   double tail;           // behind the pivot, under the hub
-  double baseHalfWidth;  // at the tail; the tip is 1 px wide
+  double baseHalfWidth;  // at the tail
 };
 
 NeedleShape NeedleShapeFor(const Dial& dial) {
@@ -172,30 +173,25 @@ NeedleShape NeedleShapeFor(const Dial& dial) {
   return {0.985 * r, 0.03 * r, std::max(1.5, 0.014 * r)};
 }
 
-// The shadow falls this far right and down of the needle.
-constexpr double kShadowOffset = 1.5;
-
 double HubRadius(const Dial& dial) { return std::max(3.0, 0.055 * dial.radius); }
 
+// The needle as a few straight pieces, each a line as wide as the needle is at
+// its middle. Wide opaque lines are the cheapest antialiased shape to draw: a
+// filled outline of the same needle costs several times more, each frame.
 void PaintNeedle(QPainter& painter, const Dial& dial, double fraction, bool greyed) {
   const NeedleShape shape = NeedleShapeFor(dial);
-  QPainterPath needle;
-  needle.moveTo(-shape.baseHalfWidth, shape.tail);
-  needle.lineTo(-0.5, -shape.length);
-  needle.lineTo(0.5, -shape.length);
-  needle.lineTo(shape.baseHalfWidth, shape.tail);
-  needle.closeSubpath();
-
-  painter.save();
-  painter.translate(dial.pivot);
-  painter.rotate(dial.angleDegrees(fraction));
-  painter.setPen(Qt::NoPen);
-  const QColor shadow(0, 0, 0, 110);  // on the face
-  painter.setBrush(greyed ? Greyed(shadow) : shadow);
-  painter.drawPath(needle.translated(kShadowOffset, kShadowOffset));
-  painter.setBrush(greyed ? Greyed(kNeedleColor) : kNeedleColor);
-  painter.drawPath(needle);
-  painter.restore();
+  constexpr int kPieces = 5;
+  const double from = -shape.tail;
+  const double to = shape.length;
+  const QColor colour = greyed ? Greyed(kNeedleColor) : kNeedleColor;
+  for (int i = 0; i < kPieces; ++i) {
+    const double start = from + (to - from) * i / kPieces;
+    const double end = from + (to - from) * (i + 1) / kPieces;
+    const double middle = (i + 0.5) / kPieces;
+    const double width = 2 * shape.baseHalfWidth + (1.0 - 2 * shape.baseHalfWidth) * middle;
+    painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(dial.at(fraction, start), dial.at(fraction, end));
+  }
 }
 
 // The hub that holds the needle, centred on `pivot`.
@@ -323,18 +319,15 @@ QRegion AnalogMeter::needleRegion(int position) const {
   // slanted needle cover far less than one box around all of it, and stay
   // clear of the read-out in the lower right corner.
   constexpr int kPieces = 8;
-  // Shadow, antialiasing and rounding.
-  constexpr double kMargin = kShadowOffset * 1.5 + 2.0;
+  // Antialiasing and rounding.
+  constexpr double kMargin = 2.0;
   QRegion region;
   const double from = -shape.tail;
   const double to = shape.length;
   for (int i = 0; i < kPieces; ++i) {
     const double start = from + (to - from) * i / kPieces;
     const double end = from + (to - from) * (i + 1) / kPieces;
-    const auto halfWidthAt = [&](double distance) {
-      const double along = (distance - from) / (to - from);
-      return shape.baseHalfWidth + (0.5 - shape.baseHalfWidth) * along;
-    };
+    const auto halfWidthAt = [&](double) { return shape.baseHalfWidth; };
     double left = std::numeric_limits<double>::max(), top = left;
     double right = std::numeric_limits<double>::lowest(), bottom = right;
     for (double distance : {start, end}) {
