@@ -240,7 +240,7 @@ void Application::CreateMqtt(Prompts& prompts) {
   button->setObjectName(QStringLiteral("MqttButton"));
   button->setText(QStringLiteral("MQTT"));
   button->setAutoRaise(true);
-  button->setFixedHeight(48);
+  button->setFocusPolicy(Qt::StrongFocus);
   SetHint(button, QStringLiteral("Publish the readings to an MQTT broker (Home Assistant)"));
   button->setAccessibleName(button->toolTip());
   ConnectGuarded(button, &QToolButton::clicked, panel, prompts,

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -81,6 +82,9 @@ class IoPanel : public QWidget {
   // Digital input n got a new name: by renaming or by the start-up load.
   void inputRenamed(int n, const QString& name);
 
+ protected:
+  void changeEvent(QEvent* event) override;
+
  private:
   QWidget* BuildInputPanel(int n);
   QWidget* BuildOutputPanel(int n);
@@ -89,6 +93,8 @@ class IoPanel : public QWidget {
   void SetOutputName(int n, const QString& name);
   void PaintShape(QFrame* shape, const QColor& color);
   void SetServiceFieldsVisible(bool visible);
+  // The blue captions in a colour that reads on the palette's background.
+  void FollowPalette();
 
   SettingsStore& store_;
   Prompts& prompts_;
@@ -108,6 +114,7 @@ class IoPanel : public QWidget {
   ChannelMap<QLineEdit*> offsets_;
   ChannelMap<QLabel*> offsetCaptions_;
   QPushButton* button3_ = nullptr;
+  std::vector<QLabel*> blueLabels_;  // "Rename inputs", "Rename outputs"
 };
 
 }  // namespace orvex
