@@ -1,4 +1,4 @@
-#include "decimal_to_long_double.h"
+#include "device/decimal_to_long_double.h"
 
 #include <algorithm>
 #include <cstring>
