@@ -7,4 +7,4 @@ build="${ORVEX_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target setup_screenshots
 mkdir -p "$root/docs"
-xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/provisioning/setup_screenshots" "$root/docs"
+xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tests/ui/setup/setup_screenshots" "$root/docs"

@@ -1,4 +1,7 @@
+#include "device/channel_settings.h"
 #include "device/measurement_frame.h"
+
+#include <QLocale>
 
 #include <benchmark/benchmark.h>
 
@@ -30,21 +33,42 @@ std::vector<std::array<std::uint8_t, kFrameSize>> SampleFrames(std::size_t count
   return frames;
 }
 
-// One whole frame with all nine channels refreshed (parity 1): decoding, nine
-// readings and their texts.
+// One whole frame as the device session computes it for every frame it reads:
+// the same call with the session's arguments (the enable flags and offset texts
+// of the channel settings, FrameParity, the user's locale). All nine channels
+// are refreshed (parity 1) and both offsets parsed: decoding, nine readings and
+// their texts.
 void BM_ComputeFrame(benchmark::State& state) {
   const auto frames = SampleFrames(4096);
-  std::array<bool, kChannelCount> enabled;
-  enabled.fill(true);
+  orvex::ChannelSettings channels;
+  for (orvex::ChannelId channel : orvex::kAllChannels) channels.setEnabled(channel, true);
+  channels.setOffsetText(orvex::ChannelId::Temp1, QStringLiteral("0"));
+  channels.setOffsetText(orvex::ChannelId::Temp2, QStringLiteral("-1,5"));
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   std::size_t next = 0;
   for (auto _ : state) {
-    auto result = orvex::ComputeFrame(frames[next], enabled, 0.0L, -1.5L, 1, QChar(u','));
+    auto result = orvex::ComputeFrame(frames[next], channels.enabledFlags(), channels.offsetTexts(),
+                                      1, QLocale());
     benchmark::DoNotOptimize(result);
     next = (next + 1) % frames.size();
   }
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ComputeFrame);
+
+// The baseline of the same run: the decoding alone, which every frame needs
+// whatever it refreshes.
+void BM_DecodeFrame(benchmark::State& state) {
+  const auto frames = SampleFrames(4096);
+  std::size_t next = 0;
+  for (auto _ : state) {
+    auto raw = orvex::DecodeFrame(frames[next]);
+    benchmark::DoNotOptimize(raw);
+    next = (next + 1) % frames.size();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DecodeFrame);
 
 // One voltage read-out text, the longest of the three kinds.
 void BM_ReadoutText(benchmark::State& state) {

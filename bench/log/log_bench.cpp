@@ -4,10 +4,10 @@
 // the time a loaded log takes to show its first screen and to scroll, and
 // printing one page of 1,000,000 rows against one page of a short log.
 #include "log/log_file.h"
-#include "log/log_printer.h"
-#include "log/log_tab.h"
 #include "log/measurement_log.h"
 #include "typical_rows.h"
+#include "ui/log/log_printer.h"
+#include "ui/log/log_tab.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,6 +1,8 @@
-// Program entry: the application object, then the windows in their fixed order
-// (see ApplicationWindows), then the message loop until the main window closes.
-#include "app/windows.h"
+// Program entry: the application object, then the program's objects and windows
+// in their fixed order (see Application), then the message loop until the main
+// window closes.
+#include "app/application.h"
+#include "ui/main/main_window.h"
 
 #include <QApplication>
 
@@ -16,8 +18,8 @@ int main(int argc, char** argv) {
   // Closing the main window ends the program, whatever else is open.
   QApplication::setQuitOnLastWindowClosed(false);
 
-  orvex::ApplicationWindows windows;
-  QObject::connect(windows.main(), &orvex::TMain::closed, &app, &QApplication::quit);
-  windows.main()->show();
+  orvex::Application program;
+  QObject::connect(program.main(), &orvex::TMain::closed, &app, &QApplication::quit);
+  program.main()->show();
   return QApplication::exec();
 }

@@ -1,4 +1,4 @@
-#include "action_reports.h"
+#include "core/action_reports.h"
 
 #include <QStringList>
 

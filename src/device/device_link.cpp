@@ -1,4 +1,4 @@
-#include "device_link.h"
+#include "device/device_link.h"
 
 #include "core/error.h"
 #include "core/guard.h"

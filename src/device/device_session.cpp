@@ -1,8 +1,10 @@
-#include "device_session.h"
+#include "device/device_session.h"
 
-#include "core/guard.h"
+#include "core/error.h"
 #include "settings/settings_keys.h"
 
+#include <QDateTime>
+#include <QLocale>
 #include <QScopedValueRollback>
 
 #include <array>
@@ -15,9 +17,21 @@ const QString kFailedToJoinText = QStringLiteral("Failed to join network !");
 
 }  // namespace
 
-DeviceSession::DeviceSession(SessionView& view, SettingsStore& store, Prompts& prompts,
-                             quint16 port, QObject* parent)
-    : QObject(parent), view_(view), store_(store), prompts_(prompts), wifi_(prompts, port) {
+QString LinkStateCaption(LinkState state) {
+  switch (state) {
+    case LinkState::Disconnected:
+      return QStringLiteral("DisConnected");
+    case LinkState::Connecting:
+      return QStringLiteral("Trying to connect..");
+    case LinkState::Connected:
+      return QStringLiteral("Connected");
+  }
+  return {};
+}
+
+DeviceSession::DeviceSession(SettingsStore& store, Prompts& prompts,
+                             const ChannelSettings& channels, quint16 port, QObject* parent)
+    : QObject(parent), store_(store), prompts_(prompts), channels_(channels), wifi_(prompts, port) {
   wifi_.setObjectName(QStringLiteral("wifi"));
   measureTimer_.setObjectName(QStringLiteral("MeasureTimer"));
   measureTimer_.setInterval(1000);
@@ -32,20 +46,21 @@ DeviceSession::DeviceSession(SessionView& view, SettingsStore& store, Prompts& p
 }
 
 void DeviceSession::ConnectClick() {
-  const QString caption = view_.connectCaption();
-  if (caption == LinkState::Connected) {
-    closeLink();
-    view_.setConnectCaption(LinkState::Disconnected);
-    view_.showIdleDisplay();
-    view_.setLedLit(false);
-  } else if (caption == LinkState::Disconnected) {
-    view_.setConnectCaption(LinkState::Connecting);
-    wifi_.setActive(true);
+  switch (state_) {
+    case LinkState::Connected:
+      closeLink();
+      SetState(LinkState::Disconnected, LinkChange::ClosedByUser);
+      break;
+    case LinkState::Disconnected:
+      SetState(LinkState::Connecting, LinkChange::AttemptStarted);
+      wifi_.setActive(true);
+      break;
+    case LinkState::Connecting:
+      break;
   }
 }
 
-void DeviceSession::WriteIPClick() {
-  const QString address = view_.addressText();
+void DeviceSession::WriteIPClick(const QString& address) {
   store_.WriteSetting(RootKey, InterfaceIpName, address);
   wifi_.setHost(address);
 }
@@ -53,8 +68,7 @@ void DeviceSession::WriteIPClick() {
 void DeviceSession::wifiConnect() {
   // Bytes of an earlier link never begin a frame of this one.
   frames_.clear();
-  view_.setLedLit(true);
-  view_.setConnectCaption(LinkState::Connected);
+  SetState(LinkState::Connected, LinkChange::Established);
   measureTimer_.start();
   // Started once and never restarted, so its ticks keep their phase.
   if (!sendCmdTimer_.isActive()) sendCmdTimer_.start();
@@ -62,7 +76,7 @@ void DeviceSession::wifiConnect() {
 
 void DeviceSession::wifiDisconnect() {
   measureTimer_.stop();
-  if (!closingLink_) showLinkLost();
+  if (!closingLink_) SetState(LinkState::Disconnected, LinkChange::ClosedByDevice);
 }
 
 void DeviceSession::wifiError(ErrorEvent /*event*/, int& errorCode) {
@@ -70,33 +84,54 @@ void DeviceSession::wifiError(ErrorEvent /*event*/, int& errorCode) {
   if (errorCode == winsock::kConnectionTimedOut || errorCode == winsock::kConnectionRefused) {
     errorCode = 0;
   }
-  const bool linkWasUp = wifi_.active();
   closeLink();
   prompts_.information(kFailedToJoinText);
-  view_.setConnectCaption(LinkState::Disconnected);
-  if (linkWasUp) view_.setLedLit(false);
+  SetState(LinkState::Disconnected, LinkChange::Failed);
 }
 
 void DeviceSession::wifiRead() {
+  const qint64 receivedUtcMs = QDateTime::currentMSecsSinceEpoch();
+  const auto receivedAt = std::chrono::steady_clock::now();
   std::array<std::uint8_t, 4096> chunk;
   for (qint64 count; (count = wifi_.ReceiveBuf(chunk)) > 0;) {
     frames_.append(std::span(chunk).first(static_cast<std::size_t>(count)));
   }
   // One frame at a time: an error box opened by one frame runs the event loop,
   // and a read handled meanwhile goes on with the frames that follow.
-  while (const auto frame = frames_.takeFrame()) {
-    RunGuarded(prompts_, [&] { view_.applyFrame(*frame); });
+  while (const auto frame = frames_.takeFrame()) ApplyFrame(*frame, receivedUtcMs, receivedAt);
+}
+
+void DeviceSession::ApplyFrame(std::span<const std::uint8_t, kFrameSize> frame,
+                               qint64 receivedUtcMs,
+                               std::chrono::steady_clock::time_point receivedAt) {
+  FrameReadings readings = ComputeFrame(frame, channels_.enabledFlags(), channels_.offsetTexts(),
+                                        frameParity_, QLocale());
+  readings.receivedUtcMs = receivedUtcMs;
+  readings.receivedAt = receivedAt;
+  Q_EMIT readingsReceived(readings);
+  if (readings.complete) {
+    frameParity_ = NextParity(frameParity_);
+  } else {
+    ShowFrameError(readings.error);
   }
+}
+
+void DeviceSession::ShowFrameError(const QString& text) {
+  // Frames keep coming while the box is open: one box per text at a time.
+  if (openFrameErrors_.contains(text)) return;
+  openFrameErrors_.insert(text);
+  prompts_.error(ErrorBoxText(text));
+  openFrameErrors_.remove(text);
+}
+
+void DeviceSession::SetState(LinkState state, LinkChange change) {
+  state_ = state;
+  Q_EMIT linkStateChanged(state, change);
 }
 
 void DeviceSession::closeLink() {
   const QScopedValueRollback closing(closingLink_, true);
   wifi_.setActive(false);
-}
-
-void DeviceSession::showLinkLost() {
-  view_.setConnectCaption(LinkState::Disconnected);
-  view_.setLedLit(false);
 }
 
 }  // namespace orvex

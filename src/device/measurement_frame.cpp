@@ -1,10 +1,11 @@
-#include "measurement_frame.h"
+#include "device/measurement_frame.h"
 
 #include "core/error.h"
 
 #include <QStringView>
 
 #include <locale.h>
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -289,29 +290,12 @@ long double StrToLongDoubleC(const std::string& text, bool& ok) {
 
 }  // namespace
 
-ChannelKind KindOf(ChannelId channel) {
-  switch (channel) {
-    case ChannelId::Volt1:
-    case ChannelId::Volt2:
-    case ChannelId::Volt3:
-      return ChannelKind::Voltage;
-    case ChannelId::Ampere1:
-    case ChannelId::Ampere2:
-    case ChannelId::Ampere3:
-    case ChannelId::Ampere4:
-      return ChannelKind::Current;
-    case ChannelId::Temp1:
-    case ChannelId::Temp2:
-      return ChannelKind::Temperature;
-  }
-  return ChannelKind::Voltage;
-}
-
-std::array<std::uint16_t, kChannelCount> DecodeFrame(
-    std::span<const std::uint8_t, kFrameSize> bytes) {
-  std::array<std::uint16_t, kChannelCount> raw{};
-  for (std::size_t i = 0; i < kChannelCount; ++i) {
-    raw[i] = static_cast<std::uint16_t>(bytes[2 * i] << 8 | bytes[2 * i + 1]);
+ChannelMap<std::uint16_t> DecodeFrame(std::span<const std::uint8_t, kFrameSize> bytes) {
+  // The fields follow each other in ChannelId order, most significant byte first.
+  ChannelMap<std::uint16_t> raw;
+  for (ChannelId channel : kAllChannels) {
+    const std::size_t at = 2 * IndexOf(channel);
+    raw[channel] = static_cast<std::uint16_t>(bytes[at] << 8 | bytes[at + 1]);
   }
   return raw;
 }
@@ -340,18 +324,33 @@ bool IsRefreshed(ChannelKind kind, bool enabled, int frameParity) {
   return enabled;
 }
 
-FrameResult ComputeFrame(std::span<const std::uint8_t, kFrameSize> bytes,
-                         const std::array<bool, kChannelCount>& enabled, long double offset1,
-                         long double offset2, int frameParity, QChar decimalSeparator) {
-  const auto raw = DecodeFrame(bytes);
-  FrameResult result{{}, frameParity == 1 ? 0 : 1};
-  for (std::size_t i = 0; i < kChannelCount; ++i) {
-    const ChannelId channel = kAllChannels[i];
-    if (!IsRefreshed(KindOf(channel), enabled[i], frameParity)) continue;
-    const long double offset = channel == ChannelId::Temp2 ? offset2 : offset1;
-    result.readings[i] = ComputeReading(channel, raw[i], offset, decimalSeparator);
+FrameReadings ComputeFrame(std::span<const std::uint8_t, kFrameSize> bytes,
+                           const ChannelMap<bool>& enabled, const ChannelMap<QString>& offsetTexts,
+                           int frameParity, const QLocale& locale) {
+  FrameReadings frame;
+  std::copy(bytes.begin(), bytes.end(), frame.bytes.begin());
+  frame.raw = DecodeFrame(bytes);
+  frame.parity = frameParity;
+  frame.enabled = enabled;
+  const QChar separator = locale.decimalPoint().at(0);
+  for (ChannelId channel : kAllChannels) {
+    if (HasOffset(channel)) frame.offsetTexts[channel] = offsetTexts[channel];
   }
-  return result;
+  try {
+    for (ChannelId channel : kAllChannels) {
+      if (!IsRefreshed(KindOf(channel), enabled[channel], frameParity)) continue;
+      long double offset = 0.0L;
+      if (HasOffset(channel)) {
+        offset = ParseOffsetText(offsetTexts[channel], locale);
+        frame.offsets[channel] = offset;
+      }
+      frame.readings[channel] = ComputeReading(channel, frame.raw[channel], offset, separator);
+    }
+    frame.complete = true;
+  } catch (const Error& error) {
+    frame.error = error.text();
+  }
+  return frame;
 }
 
 long double ParseOffsetText(const QString& text, const QLocale& locale) {

@@ -1,4 +1,4 @@
-#include "output_command.h"
+#include "device/output_command.h"
 
 namespace orvex {
 

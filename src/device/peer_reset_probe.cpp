@@ -1,4 +1,4 @@
-#include "peer_reset_probe.h"
+#include "device/peer_reset_probe.h"
 
 #ifdef Q_OS_LINUX
 #include <fcntl.h>

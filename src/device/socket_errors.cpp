@@ -1,4 +1,4 @@
-#include "socket_errors.h"
+#include "device/socket_errors.h"
 
 #ifdef Q_OS_WIN
 #include <winsock2.h>

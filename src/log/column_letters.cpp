@@ -1,4 +1,4 @@
-#include "column_letters.h"
+#include "log/column_letters.h"
 
 #include <algorithm>
 

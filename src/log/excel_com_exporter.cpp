@@ -1,8 +1,8 @@
-#include "excel_com_exporter.h"
+#include "log/excel_com_exporter.h"
 
-#include "column_letters.h"
 #include "core/error.h"
-#include "measurement_log.h"
+#include "log/column_letters.h"
+#include "log/log_table.h"
 
 #include <QAxObject>
 #include <QDir>
@@ -73,8 +73,7 @@ QVariant TableValues(const LogTable& table) {
 
 }  // namespace
 
-void ExcelComExporter::Export(const MeasurementLog& log, const QString& fileName) {
-  const LogTable& table = log.table();
+void ExcelComExporter::Export(const LogTable& table, const QString& fileName) {
   AutomationErrors errors;
 
   bool started = false;

@@ -1,4 +1,4 @@
-#include "log_exporter.h"
+#include "log/log_exporter.h"
 
 namespace orvex {
 

@@ -1,4 +1,4 @@
-#include "measurement_log.h"
+#include "log/measurement_log.h"
 
 namespace orvex {
 

@@ -1,4 +1,4 @@
-#include "tick_texts.h"
+#include "log/tick_texts.h"
 
 namespace orvex {
 

@@ -1,9 +1,9 @@
-#include "xlsx_log_exporter.h"
+#include "log/xlsx_log_exporter.h"
 
-#include "column_letters.h"
 #include "core/error.h"
-#include "log_writer.h"
-#include "measurement_log.h"
+#include "log/column_letters.h"
+#include "log/log_table.h"
+#include "log/log_writer.h"
 #include "workbook_check.h"
 
 #include <QFile>
@@ -95,8 +95,7 @@ void WriteWorkbook(const LogTable& table, const QString& path, const QString& fi
 
 }  // namespace
 
-void XlsxLogExporter::Export(const MeasurementLog& log, const QString& fileName) {
-  const LogTable& table = log.table();
+void XlsxLogExporter::Export(const LogTable& table, const QString& fileName) {
   if (table.rowCount() > kMaxRows || table.columnCount() > kMaxColumns) {
     throw Error(
         QStringLiteral(

@@ -1,4 +1,4 @@
-#include "com_port.h"
+#include "provisioning/com_port.h"
 
 #include "core/error.h"
 

@@ -1,4 +1,4 @@
-#include "com_port_settings.h"
+#include "provisioning/com_port_settings.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "com_port_settings_storage.h"
+#include "provisioning/com_port_settings_storage.h"
 
 #include "core/error.h"
 #include "settings/settings_keys.h"

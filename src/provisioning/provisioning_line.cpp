@@ -1,4 +1,4 @@
-#include "provisioning_line.h"
+#include "provisioning/provisioning_line.h"
 
 #include "core/error.h"
 

@@ -1,4 +1,4 @@
-#include "ini_document.h"
+#include "settings/ini_document.h"
 
 #include <QDataStream>
 #include <QIODevice>

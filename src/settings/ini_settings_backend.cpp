@@ -1,4 +1,4 @@
-#include "ini_settings_backend.h"
+#include "settings/ini_settings_backend.h"
 
 #include "settings/ini_document.h"
 

@@ -1,8 +1,8 @@
-#include "settings_backend.h"
+#include "settings/settings_backend.h"
 
 #include "settings/ini_settings_backend.h"
 #ifdef Q_OS_WIN
-#include "settings/registry_settings_backend.h"
+#include "registry_settings_backend.h"
 #endif
 
 #include <QStandardPaths>

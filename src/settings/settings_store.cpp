@@ -1,6 +1,7 @@
-#include "settings_store.h"
+#include "settings/settings_store.h"
 
 #include "core/action_reports.h"
+#include "core/channels.h"
 #include "core/error.h"
 #include "settings/settings_keys.h"
 
@@ -38,19 +39,28 @@ bool SettingsStore::RunFirstRunStep() {
   if (ReadSetting(RootKey, FirstRunMarkerName) == FirstRunMarkerText) return false;
 
   WriteSetting(RootKey, FirstRunMarkerName, FirstRunMarkerText);
-  for (const QString& name : ChannelEnableNames) WriteSetting(RootKey, name, FlagText(false));
+  for (const ChannelInfo& channel : kChannels) {
+    WriteSetting(RootKey, channel.enableValue.toString(), FlagText(false));
+  }
   WriteSetting(RootKey, TimingName, DefaultTimingText);
   for (const QString& name : DigitalInputEnableNames) WriteSetting(RootKey, name, FlagText(false));
-  for (const QString& name : TemperatureOffsetNames) {
-    WriteSetting(RootKey, name, DefaultTemperatureOffsetText);
+  for (const ChannelInfo& channel : kChannels) {
+    if (HasOffset(channel.id)) {
+      WriteSetting(RootKey, channel.offsetValue.toString(), DefaultTemperatureOffsetText);
+    }
   }
 
   WriteSetting(SettingsKey, RenameName, NoChoiceText);
-  for (const QString& name : ChannelRangeNames) WriteSetting(SettingsKey, name, NoChoiceText);
-  for (const QString& name : AcDcNames) WriteSetting(SettingsKey, name, DcFlagText);
+  for (const ChannelInfo& channel : kChannels) {
+    WriteSetting(SettingsKey, channel.rangeValue.toString(), NoChoiceText);
+  }
+  for (const ChannelInfo& channel : kChannels) {
+    if (HasAcDcFlag(channel.id))
+      WriteSetting(SettingsKey, channel.acDcValue.toString(), DcFlagText);
+  }
 
-  for (std::size_t i = 0; i < InstrumentNameNames.size(); ++i) {
-    WriteSetting(InstrumentNamesKey, InstrumentNameNames[i], DefaultInstrumentNames[i]);
+  for (const ChannelInfo& channel : kChannels) {
+    WriteSetting(InstrumentNamesKey, channel.nameValue.toString(), channel.defaultName.toString());
   }
 
   WriteSetting(RootKey, InterfaceIpName, DefaultInterfaceIp);

@@ -18,10 +18,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace orvex {
@@ -34,37 +36,31 @@ using Kind = FakePrompts::Kind;
 
 const QString kFailedToJoin = QStringLiteral("Failed to join network !");
 
-// The main window's side as the session sees it, recording what it is told.
-class FakeView : public SessionView {
+// What the session announces, as its consumers see it.
+class SessionRecord {
  public:
-  QString connectCaption() const override { return caption; }
-  void setConnectCaption(const QString& text) override {
-    caption = text;
-    if (onCaption) onCaption(text);
+  void follow(DeviceSession& session) {
+    QObject::connect(&session, &DeviceSession::linkStateChanged,
+                     [this](LinkState next, LinkChange change) {
+                       state = next;
+                       changes.push_back(change);
+                       if (next == LinkState::Connected) everConnected = true;
+                       if (onState) onState(next);
+                     });
+    QObject::connect(&session, &DeviceSession::readingsReceived,
+                     [this](const FrameReadings& readings) {
+                       if (readings.complete) frames.push_back(readings.bytes);
+                     });
   }
-  void setLedLit(bool lit) override {
-    ledLit = lit;
-    if (lit) ledWasLit = true;
+  int closedByUser() const {
+    return static_cast<int>(std::count(changes.begin(), changes.end(), LinkChange::ClosedByUser));
   }
-  void showIdleDisplay() override { ++idleDisplays; }
-  void applyFrame(std::span<const std::uint8_t, kFrameSize> bytes) override {
-    Frame frame;
-    std::copy(bytes.begin(), bytes.end(), frame.begin());
-    if (rejectFrame && rejectFrame(frame)) {
-      throw Error(QStringLiteral("'x' is not a valid floating point value"));
-    }
-    frames.push_back(frame);
-  }
-  QString addressText() const override { return address; }
 
-  QString caption = LinkState::Disconnected;
-  bool ledLit = false;
-  bool ledWasLit = false;
-  int idleDisplays = 0;
-  std::vector<Frame> frames;  // frames applied without error, in order
-  QString address;
-  std::function<void(const QString&)> onCaption;
-  std::function<bool(const Frame&)> rejectFrame;
+  LinkState state = LinkState::Disconnected;
+  std::vector<LinkChange> changes;
+  bool everConnected = false;
+  std::vector<Frame> frames;  // frames computed completely, in order
+  std::function<void(LinkState)> onState;
 };
 
 Frame FrameOf(std::uint8_t first, std::uint8_t fill = 0) {
@@ -129,28 +125,29 @@ class DeviceSessionTest : public ::testing::Test {
                prompts_) {}
 
   DeviceSession& startSession(quint16 port, const QString& host = QStringLiteral("127.0.0.1")) {
-    session_ = std::make_unique<DeviceSession>(view_, store_, prompts_, port);
+    session_ = std::make_unique<DeviceSession>(store_, prompts_, channels_, port);
     session_->wifi().setHost(host);
+    record_.follow(*session_);
     return *session_;
   }
 
-  // What the main window does with a click: the handler runs through the guard.
-  void click(void (DeviceSession::*handler)()) {
-    RunGuarded(prompts_, [&] { (session_.get()->*handler)(); });
+  // What the main window does with "Write ip": the handler runs through the guard.
+  void writeIp(const QString& address) {
+    RunGuarded(prompts_, [&] { session_->WriteIPClick(address); });
   }
 
-  bool waitForCaption(const QString& caption, int timeoutMs = 3000) {
-    return QTest::qWaitFor([&] { return view_.caption == caption; }, timeoutMs);
+  bool waitForState(LinkState state, int timeoutMs = 3000) {
+    return QTest::qWaitFor([&] { return record_.state == state; }, timeoutMs);
   }
   bool waitForBoxes(std::size_t count, int timeoutMs = 3000) {
     return QTest::qWaitFor([&] { return prompts_.boxes.size() >= count; }, timeoutMs);
   }
   bool waitForFrames(std::size_t count, int timeoutMs = 3000) {
-    return QTest::qWaitFor([&] { return view_.frames.size() >= count; }, timeoutMs);
+    return QTest::qWaitFor([&] { return record_.frames.size() >= count; }, timeoutMs);
   }
   bool connectSession(DeviceSession& session) {
     session.ConnectClick();
-    return waitForCaption(LinkState::Connected);
+    return waitForState(LinkState::Connected);
   }
 
   std::vector<FakePrompts::Kind> boxKinds() const {
@@ -162,7 +159,8 @@ class DeviceSessionTest : public ::testing::Test {
   QTemporaryDir dir_;
   FakePrompts prompts_;
   SettingsStore store_;
-  FakeView view_;
+  ChannelSettings channels_;
+  SessionRecord record_;
   std::unique_ptr<DeviceSession> session_;
 };
 
@@ -182,23 +180,23 @@ class FailedAttemptTest : public DeviceSessionTest,
 TEST_P(FailedAttemptTest, ShowsTheBoxesThenDisconnected) {
   const FailedAttempt& row = GetParam();
   DeviceSession& session = startSession(UnusedPort(), row.host);
-  QString captionWhileOpen;
+  std::optional<LinkState> stateWhileOpen;
   prompts_.whileOpen = [&](const FakePrompts::Box& box) {
-    if (box.kind == Kind::Information) captionWhileOpen = view_.caption;
+    if (box.kind == Kind::Information) stateWhileOpen = record_.state;
   };
 
   session.ConnectClick();
-  EXPECT_EQ(view_.caption, LinkState::Connecting);
+  EXPECT_EQ(record_.state, LinkState::Connecting);
   session.ConnectClick();  // a second press during the attempt does nothing
-  EXPECT_EQ(view_.caption, LinkState::Connecting);
+  EXPECT_EQ(record_.state, LinkState::Connecting);
 
   ASSERT_TRUE(waitForBoxes(row.texts.size()));
   QTest::qWait(100);  // and nothing more comes
   EXPECT_EQ(prompts_.texts(), row.texts);
   EXPECT_EQ(prompts_.boxes.front().kind, Kind::Information);
-  EXPECT_EQ(captionWhileOpen, LinkState::Connecting);
-  EXPECT_EQ(view_.caption, LinkState::Disconnected);
-  EXPECT_FALSE(view_.ledWasLit);
+  EXPECT_EQ(stateWhileOpen, LinkState::Connecting);
+  EXPECT_EQ(record_.state, LinkState::Disconnected);
+  EXPECT_FALSE(record_.everConnected);
   EXPECT_FALSE(session.MeasureTimer().isActive());
   EXPECT_FALSE(session.SendCmdTimer().isActive());
   EXPECT_FALSE(session.wifi().active());
@@ -242,8 +240,8 @@ TEST_F(DeviceSessionTest, AttemptThatGetsNoAnswerTimesOut) {
   EXPECT_GE(elapsed.elapsed(), 350);
   QTest::qWait(100);
   EXPECT_EQ(prompts_.texts(), std::vector<QString>{kFailedToJoin});
-  EXPECT_EQ(view_.caption, LinkState::Disconnected);
-  EXPECT_FALSE(view_.ledWasLit);
+  EXPECT_EQ(record_.state, LinkState::Disconnected);
+  EXPECT_FALSE(record_.everConnected);
 }
 
 // --- a link to the simulator ------------------------------------------------
@@ -257,7 +255,7 @@ TEST_F(DeviceSessionTest, ConnectsAndAppliesTheDeviceFramesInOrder) {
   EXPECT_FALSE(session.SendCmdTimer().isActive());
 
   ASSERT_TRUE(connectSession(session));
-  EXPECT_TRUE(view_.ledLit);
+  EXPECT_EQ(record_.state, LinkState::Connected);
   EXPECT_TRUE(session.wifi().active());
   EXPECT_TRUE(session.MeasureTimer().isActive());
   EXPECT_EQ(session.MeasureTimer().interval(), 1000);
@@ -265,7 +263,7 @@ TEST_F(DeviceSessionTest, ConnectsAndAppliesTheDeviceFramesInOrder) {
   EXPECT_EQ(session.SendCmdTimer().interval(), 1000);
 
   ASSERT_TRUE(waitForFrames(5));
-  const std::vector<Frame> applied = view_.frames;
+  const std::vector<Frame> applied = record_.frames;
   EXPECT_EQ(applied, PvDayFrames(12.0, applied.size()));
   EXPECT_TRUE(prompts_.boxes.empty());
 }
@@ -286,7 +284,7 @@ TEST_P(FrameDeliveryTest, AppliesWholeFramesInOrder) {
   DeviceSession& session = startSession(sim.port());
   ASSERT_TRUE(connectSession(session));
   ASSERT_TRUE(waitForFrames(7));
-  const std::vector<Frame> applied = view_.frames;
+  const std::vector<Frame> applied = record_.frames;
   EXPECT_EQ(applied, PvDayFrames(8.0, applied.size()));
   EXPECT_TRUE(prompts_.boxes.empty());
 }
@@ -307,23 +305,22 @@ TEST_F(DeviceSessionTest, DeviceCloseShowsTheLinkLostAndTheNextPressReconnects) 
   DeviceSession& session = startSession(sim.port());
   ASSERT_TRUE(connectSession(session));
 
-  ASSERT_TRUE(waitForCaption(LinkState::Disconnected));
+  ASSERT_TRUE(waitForState(LinkState::Disconnected));
   QTest::qWait(50);
-  EXPECT_EQ(view_.frames, PvDayFrames(8.0, 3));  // the display keeps what came
-  EXPECT_EQ(view_.idleDisplays, 0);
-  EXPECT_FALSE(view_.ledLit);
+  EXPECT_EQ(record_.frames, PvDayFrames(8.0, 3));  // the display keeps what came
+  EXPECT_EQ(record_.closedByUser(), 0);
+  EXPECT_EQ(record_.changes.back(), LinkChange::ClosedByDevice);
   EXPECT_FALSE(session.wifi().active());
   EXPECT_FALSE(session.MeasureTimer().isActive());
   EXPECT_TRUE(session.SendCmdTimer().isActive());
   EXPECT_TRUE(prompts_.boxes.empty());
 
   session.ConnectClick();
-  EXPECT_EQ(view_.caption, LinkState::Connecting);
-  ASSERT_TRUE(waitForCaption(LinkState::Connected));
-  EXPECT_TRUE(view_.ledLit);
+  EXPECT_EQ(record_.state, LinkState::Connecting);
+  ASSERT_TRUE(waitForState(LinkState::Connected));
   ASSERT_TRUE(waitForFrames(4));
   // A new connection: the device starts its day again.
-  EXPECT_EQ(view_.frames[3], PvDayFrames(8.0, 1)[0]);
+  EXPECT_EQ(record_.frames[3], PvDayFrames(8.0, 1)[0]);
 }
 
 TEST_F(DeviceSessionTest, ResetByTheDeviceShowsBothBoxesAndTheLinkLost) {
@@ -332,10 +329,10 @@ TEST_F(DeviceSessionTest, ResetByTheDeviceShowsBothBoxesAndTheLinkLost) {
   ASSERT_NE(sim.port(), 0);
   DeviceSession& session = startSession(sim.port());
   bool measuring = true;
-  QString captionWhileOpen;
+  std::optional<LinkState> stateWhileOpen;
   prompts_.whileOpen = [&](const FakePrompts::Box& box) {
     if (box.kind != Kind::Information) return;
-    captionWhileOpen = view_.caption;
+    stateWhileOpen = record_.state;
     measuring = session.MeasureTimer().isActive();
   };
   ASSERT_TRUE(connectSession(session));
@@ -347,12 +344,12 @@ TEST_F(DeviceSessionTest, ResetByTheDeviceShowsBothBoxesAndTheLinkLost) {
       (std::vector<QString>{kFailedToJoin, QStringLiteral("Asynchronous socket error 10054.")}));
   EXPECT_EQ(boxKinds(), (std::vector<Kind>{Kind::Information, Kind::Error}));
   EXPECT_FALSE(measuring);  // the link was closed before the box
-  EXPECT_EQ(captionWhileOpen, LinkState::Connected);
-  EXPECT_EQ(view_.caption, LinkState::Disconnected);
-  EXPECT_FALSE(view_.ledLit);
+  EXPECT_EQ(stateWhileOpen, LinkState::Connected);
+  EXPECT_EQ(record_.state, LinkState::Disconnected);
+  EXPECT_EQ(record_.changes.back(), LinkChange::Failed);
   EXPECT_FALSE(session.wifi().active());
-  EXPECT_EQ(view_.frames, PvDayFrames(8.0, 3));
-  EXPECT_EQ(view_.idleDisplays, 0);
+  EXPECT_EQ(record_.frames, PvDayFrames(8.0, 3));
+  EXPECT_EQ(record_.closedByUser(), 0);
 }
 
 TEST_F(DeviceSessionTest, CommandLinesReachTheDeviceOnlyWhileTheLinkIsUp) {
@@ -366,7 +363,7 @@ TEST_F(DeviceSessionTest, CommandLinesReachTheDeviceOnlyWhileTheLinkIsUp) {
   EXPECT_TRUE(sim.waitForLine(QStringLiteral("command: CMD101")));
 
   session.ConnectClick();
-  ASSERT_EQ(view_.caption, LinkState::Disconnected);
+  ASSERT_EQ(record_.state, LinkState::Disconnected);
   EXPECT_EQ(session.wifi().SendText(QByteArrayLiteral("CMD010\r")), 0);
   QTest::qWait(100);
   const QStringList commands = sim.lines().filter(QStringLiteral("command"));
@@ -385,43 +382,58 @@ TEST_F(DeviceSessionTest, PartialFrameWaitsForItsRest) {
 
   device.send(bytes.first(10));
   QTest::qWait(100);
-  EXPECT_TRUE(view_.frames.empty());
+  EXPECT_TRUE(record_.frames.empty());
 
   device.send(bytes.sliced(10, 8 + 18 + 5));
   ASSERT_TRUE(waitForFrames(2));
   QTest::qWait(50);
-  EXPECT_EQ(view_.frames, std::vector<Frame>(sent.begin(), sent.begin() + 2));
+  EXPECT_EQ(record_.frames, std::vector<Frame>(sent.begin(), sent.begin() + 2));
 
   device.send(bytes.sliced(41));
   ASSERT_TRUE(waitForFrames(3));
-  EXPECT_EQ(view_.frames, sent);
+  EXPECT_EQ(record_.frames, sent);
 }
 
 TEST_F(DeviceSessionTest, FrameThatFailsShowsTheErrorAndTheOthersGoOnInOrder) {
+  // Temperature 1 is refreshed by every frame: its offset text decides whether
+  // a frame is computed completely.
+  channels_.setEnabled(ChannelId::Temp1, true);
+  channels_.setOffsetText(ChannelId::Temp1, QStringLiteral("0"));
   LoopbackDevice device;
   DeviceSession& session = startSession(device.port());
   ASSERT_TRUE(connectSession(session));
   ASSERT_NE(device.client(), nullptr);
-  view_.rejectFrame = [](const Frame& frame) { return frame[0] == 2; };
   const QString errorBox = QStringLiteral("'x' is not a valid floating point value.");
+  device.send(BytesOf({FrameOf(1)}));
+  ASSERT_TRUE(waitForFrames(1));
+  EXPECT_EQ(session.FrameParity(), 1);
 
-  device.send(BytesOf({FrameOf(1), FrameOf(2), FrameOf(3)}));
+  // The user types an offset that is no number, and corrects it while the box
+  // of the first frame that meets it is open.
+  channels_.setOffsetText(ChannelId::Temp1, QStringLiteral("x"));
+  prompts_.whileOpen = [&](const FakePrompts::Box&) {
+    channels_.setOffsetText(ChannelId::Temp1, QStringLiteral("0"));
+  };
+  device.send(BytesOf({FrameOf(2), FrameOf(3)}));
   ASSERT_TRUE(waitForFrames(2));
   QTest::qWait(50);
-  EXPECT_EQ(view_.frames, (std::vector<Frame>{FrameOf(1), FrameOf(3)}));
+  EXPECT_EQ(record_.frames, (std::vector<Frame>{FrameOf(1), FrameOf(3)}));
   EXPECT_EQ(prompts_.texts(), std::vector<QString>{errorBox});
-  EXPECT_EQ(view_.caption, LinkState::Connected);
+  EXPECT_EQ(session.FrameParity(), 0) << "the failed frame left the parity alone";
+  EXPECT_EQ(record_.state, LinkState::Connected);
   EXPECT_TRUE(session.wifi().active());
 
-  // While the error box is open, the device sends another frame; it is applied
+  // While the error box is open, the device sends another frame; it is taken
   // behind the box, after the frame that followed the failing one.
+  channels_.setOffsetText(ChannelId::Temp1, QStringLiteral("x"));
   prompts_.whileOpen = [&](const FakePrompts::Box&) {
+    channels_.setOffsetText(ChannelId::Temp1, QStringLiteral("0"));
     device.send(BytesOf({FrameOf(5)}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return view_.frames.size() >= 4; }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return record_.frames.size() >= 4; }, 1000));
   };
   device.send(BytesOf({FrameOf(2), FrameOf(4)}));
   ASSERT_TRUE(waitForFrames(4));
-  EXPECT_EQ(view_.frames, (std::vector<Frame>{FrameOf(1), FrameOf(3), FrameOf(4), FrameOf(5)}));
+  EXPECT_EQ(record_.frames, (std::vector<Frame>{FrameOf(1), FrameOf(3), FrameOf(4), FrameOf(5)}));
   EXPECT_EQ(prompts_.texts(), (std::vector<QString>{errorBox, errorBox}));
   EXPECT_TRUE(session.wifi().active());
 }
@@ -434,14 +446,14 @@ TEST_F(DeviceSessionTest, BytesOfALostLinkNeverBeginAFrameOfTheNext) {
   device.send(BytesOf({FrameOf(1)}).first(10));
   QTest::qWait(50);
   device.client()->disconnectFromHost();
-  ASSERT_TRUE(waitForCaption(LinkState::Disconnected));
+  ASSERT_TRUE(waitForState(LinkState::Disconnected));
 
   ASSERT_TRUE(connectSession(session));
   ASSERT_NE(device.nextClient(), nullptr);
   device.send(BytesOf({FrameOf(2)}));
   ASSERT_TRUE(waitForFrames(1));
   QTest::qWait(50);
-  EXPECT_EQ(view_.frames, std::vector<Frame>{FrameOf(2)});
+  EXPECT_EQ(record_.frames, std::vector<Frame>{FrameOf(2)});
 }
 
 TEST_F(DeviceSessionTest, UserDisconnectStopsMeasuringResetsTheDisplayAndClosesTheLink) {
@@ -451,13 +463,12 @@ TEST_F(DeviceSessionTest, UserDisconnectStopsMeasuringResetsTheDisplayAndClosesT
   QTcpSocket* peer = device.client();
   ASSERT_NE(peer, nullptr);
   bool measuringAtCaption = true;
-  view_.onCaption = [&](const QString&) { measuringAtCaption = session.MeasureTimer().isActive(); };
+  record_.onState = [&](LinkState) { measuringAtCaption = session.MeasureTimer().isActive(); };
 
   session.ConnectClick();
-  EXPECT_EQ(view_.caption, LinkState::Disconnected);
+  EXPECT_EQ(record_.state, LinkState::Disconnected);
   EXPECT_FALSE(measuringAtCaption);
-  EXPECT_EQ(view_.idleDisplays, 1);
-  EXPECT_FALSE(view_.ledLit);
+  EXPECT_EQ(record_.closedByUser(), 1);
   EXPECT_FALSE(session.wifi().active());
   EXPECT_TRUE(session.SendCmdTimer().isActive());
   EXPECT_TRUE(
@@ -483,12 +494,11 @@ TEST_P(WriteIpWhileConnectedTest, StoresTheAddressAndKeepsTheLink) {
   ASSERT_TRUE(connectSession(session));
   ASSERT_NE(device.client(), nullptr);
 
-  view_.address = GetParam().address;
-  click(&DeviceSession::WriteIPClick);
+  writeIp(GetParam().address);
   EXPECT_EQ(store_.ReadSetting(RootKey, InterfaceIpName), GetParam().address);
   EXPECT_EQ(prompts_.texts(), GetParam().boxes);
   EXPECT_EQ(session.wifi().host(), host);
-  EXPECT_EQ(view_.caption, LinkState::Connected);
+  EXPECT_EQ(record_.state, LinkState::Connected);
 
   device.send(BytesOf({FrameOf(7)}));
   EXPECT_TRUE(waitForFrames(1));
@@ -506,8 +516,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DeviceSessionTest, WriteIpWhileDisconnectedTakesEffectAtTheNextAttempt) {
   LoopbackDevice device;
   DeviceSession& session = startSession(device.port(), QStringLiteral("127.0.0.2"));
-  view_.address = QStringLiteral("127.0.0.1");
-  click(&DeviceSession::WriteIPClick);
+  writeIp(QStringLiteral("127.0.0.1"));
   EXPECT_EQ(store_.ReadSetting(RootKey, InterfaceIpName), QStringLiteral("127.0.0.1"));
   EXPECT_EQ(session.wifi().host(), QStringLiteral("127.0.0.1"));
   EXPECT_TRUE(connectSession(session));

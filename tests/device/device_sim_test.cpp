@@ -22,7 +22,7 @@ std::array<float, kChannelCount> Decoded(const std::array<std::uint8_t, kFrameSi
   const auto raw = DecodeFrame(frame);
   std::array<float, kChannelCount> values{};
   for (std::size_t i = 0; i < kChannelCount; ++i) {
-    values[i] = ComputeReading(kAllChannels[i], raw[i], 0.0L, QLatin1Char('.')).value;
+    values[i] = ComputeReading(kAllChannels[i], raw[kAllChannels[i]], 0.0L, QLatin1Char('.')).value;
   }
   return values;
 }

@@ -12,6 +12,7 @@
 #include <clocale>
 #include <cmath>
 #include <cstdint>
+#include <iomanip>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -22,6 +23,17 @@ namespace {
 
 const QChar kComma(u',');
 const QChar kStop(u'.');
+
+// Names for the test names CTest lists.
+const char* ChannelName(ChannelId channel) {
+  static const char* const names[] = {"Volt1",   "Volt2",   "Volt3", "Ampere1", "Ampere2",
+                                      "Ampere3", "Ampere4", "Temp1", "Temp2"};
+  return names[static_cast<int>(channel)];
+}
+const char* KindName(ChannelKind kind) {
+  static const char* const names[] = {"Voltage", "Current", "Temperature"};
+  return names[static_cast<int>(kind)];
+}
 
 std::array<std::uint8_t, kFrameSize> FrameOf(const std::array<std::uint16_t, kChannelCount>& raw) {
   std::array<std::uint8_t, kFrameSize> bytes{};
@@ -42,13 +54,13 @@ TEST(DecodeFrameTest, FieldsAreBigEndianInChannelOrder) {
   std::array<std::uint8_t, kFrameSize> bytes{};
   bytes[6] = 0x01;
   bytes[7] = 0x02;
-  EXPECT_EQ(DecodeFrame(bytes)[static_cast<int>(ChannelId::Ampere1)], 258);
+  EXPECT_EQ(DecodeFrame(bytes)[ChannelId::Ampere1], 258);
 
   const std::array<std::uint8_t, kFrameSize> mixed = {0x00, 0x01, 0x00, 0x02, 0x00, 0x03,
                                                       0x10, 0x04, 0x20, 0x05, 0x30, 0x06,
                                                       0x40, 0x07, 0x80, 0x08, 0xFF, 0xFF};
-  const std::array<std::uint16_t, kChannelCount> expected = {1,      2,      3,      0x1004, 0x2005,
-                                                             0x3006, 0x4007, 0x8008, 0xFFFF};
+  const ChannelMap<std::uint16_t> expected = {
+      {1, 2, 3, 0x1004, 0x2005, 0x3006, 0x4007, 0x8008, 0xFFFF}};
   EXPECT_EQ(DecodeFrame(mixed), expected);
 }
 
@@ -77,8 +89,8 @@ struct ReadingCase {
 };
 
 void PrintTo(const ReadingCase& c, std::ostream* os) {
-  *os << "channel " << static_cast<int>(c.channel) << " raw " << c.raw << " offset "
-      << static_cast<double>(c.offset) << " separator " << static_cast<char>(c.separator.unicode());
+  *os << ChannelName(c.channel) << " raw " << c.raw << " offset " << static_cast<double>(c.offset)
+      << " separator " << static_cast<char>(c.separator.unicode());
 }
 
 class ReadingExamples : public ::testing::TestWithParam<ReadingCase> {};
@@ -177,7 +189,9 @@ struct TextCase {
 };
 
 void PrintTo(const TextCase& c, std::ostream* os) {
-  *os << "kind " << static_cast<int>(c.kind) << " value " << std::hexfloat << c.value;
+  // Nine significant digits tell every float apart.
+  *os << KindName(c.kind) << ' ' << std::setprecision(std::numeric_limits<float>::max_digits10)
+      << c.value;
 }
 
 class ReadoutTextExamples : public ::testing::TestWithParam<TextCase> {};
@@ -255,16 +269,29 @@ TEST(RefreshRuleTest, VoltagesOnlyOnParityOneOthersWheneverEnabled) {
   }
 }
 
+ChannelMap<bool> AllEnabled() {
+  ChannelMap<bool> enabled;
+  for (bool& flag : enabled) flag = true;
+  return enabled;
+}
+
+ChannelMap<QString> Offsets(const QString& temp1, const QString& temp2) {
+  ChannelMap<QString> texts;
+  texts[ChannelId::Temp1] = temp1;
+  texts[ChannelId::Temp2] = temp2;
+  return texts;
+}
+
 TEST(ComputeFrameTest, AllZeroFrameWithEveryChannelEnabled) {
   const std::array<std::uint8_t, kFrameSize> zero{};
-  std::array<bool, kChannelCount> enabled;
-  enabled.fill(true);
-  const FrameResult result = ComputeFrame(zero, enabled, 0, 0, 1, kComma);
-  EXPECT_EQ(result.nextParity, 0);
-  for (std::size_t i = 0; i < kChannelCount; ++i) {
-    ASSERT_TRUE(result.readings[i].has_value()) << "channel " << i;
-    const ChannelReading& r = *result.readings[i];
-    switch (KindOf(kAllChannels[i])) {
+  const FrameReadings result =
+      ComputeFrame(zero, AllEnabled(), Offsets("0", "0"), 1, CommaLocale());
+  EXPECT_TRUE(result.complete);
+  EXPECT_EQ(result.parity, 1);
+  for (ChannelId channel : kAllChannels) {
+    ASSERT_TRUE(result.readings[channel].has_value()) << "channel " << IndexOf(channel);
+    const ChannelReading& r = *result.readings[channel];
+    switch (KindOf(channel)) {
       case ChannelKind::Voltage:
         EXPECT_EQ(r.text, QStringLiteral("-4,5"));
         EXPECT_EQ(r.position, -4);
@@ -280,46 +307,96 @@ TEST(ComputeFrameTest, AllZeroFrameWithEveryChannelEnabled) {
 
 TEST(ComputeFrameTest, EachChannelReadsItsOwnFieldAndEachThermometerItsOwnOffset) {
   const auto bytes = FrameOf({1000, 2048, 4096, 1, 1000, 20480, 65535, 400, 4000});
-  std::array<bool, kChannelCount> enabled;
-  enabled.fill(true);
-  const FrameResult result = ComputeFrame(bytes, enabled, -1.5L, 2.5L, 1, kComma);
+  const FrameReadings result =
+      ComputeFrame(bytes, AllEnabled(), Offsets("-1,5", " 2,5 "), 1, CommaLocale());
   const char16_t* texts[] = {u"19,669921875", u"45",  u"94,5", u"0,0", u"0,8",
                              u"16,",          u"52,", u"23,5", u"252,"};
   const std::int32_t positions[] = {20, 45, 94, 0, 1, 16, 53, 24, 252};
-  for (std::size_t i = 0; i < kChannelCount; ++i) {
-    ASSERT_TRUE(result.readings[i].has_value()) << "channel " << i;
-    EXPECT_EQ(result.readings[i]->text, QString::fromUtf16(texts[i])) << "channel " << i;
-    EXPECT_EQ(result.readings[i]->position, positions[i]) << "channel " << i;
+  const std::uint16_t raw[] = {1000, 2048, 4096, 1, 1000, 20480, 65535, 400, 4000};
+  for (ChannelId channel : kAllChannels) {
+    const std::size_t i = IndexOf(channel);
+    EXPECT_EQ(result.raw[channel], raw[i]) << "channel " << i;
+    ASSERT_TRUE(result.readings[channel].has_value()) << "channel " << i;
+    EXPECT_EQ(result.readings[channel]->text, QString::fromUtf16(texts[i])) << "channel " << i;
+    EXPECT_EQ(result.readings[channel]->position, positions[i]) << "channel " << i;
   }
+  EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), result.bytes.begin()));
+  EXPECT_EQ(result.offsetTexts, Offsets("-1,5", " 2,5 "));
+  EXPECT_EQ(result.offsets[ChannelId::Temp1], -1.5L);
+  EXPECT_EQ(result.offsets[ChannelId::Temp2], 2.5L);
+  EXPECT_TRUE(result.complete);
+  EXPECT_TRUE(result.error.isEmpty());
 }
 
 TEST(ComputeFrameTest, DisabledChannelsAndVoltagesOnParityZeroStayEmpty) {
   const auto bytes = FrameOf({1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000});
-  const std::array<bool, kChannelCount> enabled = {true,  false, true,  false, true,
-                                                   false, true,  false, true};
-  const FrameResult even = ComputeFrame(bytes, enabled, 0, 0, 0, kComma);
-  EXPECT_EQ(even.nextParity, 1);
-  const FrameResult odd = ComputeFrame(bytes, enabled, 0, 0, 1, kComma);
-  EXPECT_EQ(odd.nextParity, 0);
-  for (std::size_t i = 0; i < kChannelCount; ++i) {
-    const bool voltage = KindOf(kAllChannels[i]) == ChannelKind::Voltage;
-    EXPECT_EQ(odd.readings[i].has_value(), enabled[i]) << "channel " << i;
-    EXPECT_EQ(even.readings[i].has_value(), enabled[i] && !voltage) << "channel " << i;
+  const ChannelMap<bool> enabled = {{true, false, true, false, true, false, true, false, true}};
+  // A disabled thermometer's offset is never read: its text does not matter.
+  const ChannelMap<QString> offsets = Offsets("not a number", "0");
+  const FrameReadings even = ComputeFrame(bytes, enabled, offsets, 0, CommaLocale());
+  const FrameReadings odd = ComputeFrame(bytes, enabled, offsets, 1, CommaLocale());
+  EXPECT_TRUE(even.complete && odd.complete);
+  EXPECT_EQ(even.enabled, enabled);
+  EXPECT_FALSE(odd.offsets[ChannelId::Temp1].has_value());
+  for (ChannelId channel : kAllChannels) {
+    const bool voltage = KindOf(channel) == ChannelKind::Voltage;
+    EXPECT_EQ(odd.readings[channel].has_value(), enabled[channel]) << IndexOf(channel);
+    EXPECT_EQ(even.readings[channel].has_value(), enabled[channel] && !voltage) << IndexOf(channel);
   }
 }
 
 TEST(ComputeFrameTest, VoltagesFollowEverySecondFrameFromTheFirst) {
   const auto bytes = FrameOf({2048, 2048, 2048, 0, 0, 0, 0, 0, 0});
-  std::array<bool, kChannelCount> enabled;
-  enabled.fill(true);
-  int parity = 0;  // as when the main window is created
+  int parity = 0;  // as when the session is created
   for (int frame = 1; frame <= 6; ++frame) {
-    const FrameResult result = ComputeFrame(bytes, enabled, 0, 0, parity, kComma);
-    EXPECT_EQ(result.readings[0].has_value(), frame % 2 == 0) << "frame " << frame;
-    EXPECT_TRUE(result.readings[3].has_value()) << "frame " << frame;
-    parity = result.nextParity;
+    const FrameReadings result =
+        ComputeFrame(bytes, AllEnabled(), Offsets("0", "0"), parity, CommaLocale());
+    EXPECT_EQ(result.readings[ChannelId::Volt1].has_value(), frame % 2 == 0) << "frame " << frame;
+    EXPECT_TRUE(result.readings[ChannelId::Ampere1].has_value()) << "frame " << frame;
+    ASSERT_TRUE(result.complete);
+    parity = NextParity(parity);
   }
 }
+
+// A text that is no number stops the frame at its channel: what came before
+// stands, nothing after it is computed.
+struct StoppedFrame {
+  const char* name;
+  const char16_t* temp1;
+  const char16_t* temp2;
+  ChannelId stoppedAt;
+  const char16_t* error;
+};
+
+void PrintTo(const StoppedFrame& row, std::ostream* os) { *os << row.name; }
+
+class StoppedFrameTest : public ::testing::TestWithParam<StoppedFrame> {};
+
+TEST_P(StoppedFrameTest, KeepsTheReadingsBeforeTheFailingChannel) {
+  const StoppedFrame& row = GetParam();
+  const auto bytes = FrameOf({1000, 1000, 1000, 1000, 1000, 1000, 1000, 400, 400});
+  const FrameReadings result = ComputeFrame(
+      bytes, AllEnabled(), Offsets(QString::fromUtf16(row.temp1), QString::fromUtf16(row.temp2)), 1,
+      CommaLocale());
+  EXPECT_FALSE(result.complete);
+  EXPECT_EQ(result.error, QString::fromUtf16(row.error));
+  for (ChannelId channel : kAllChannels) {
+    EXPECT_EQ(result.readings[channel].has_value(), IndexOf(channel) < IndexOf(row.stoppedAt))
+        << "channel " << IndexOf(channel);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , StoppedFrameTest,
+    ::testing::Values(StoppedFrame{"Temp1FullStopInACommaLocale", u"1.5", u"0", ChannelId::Temp1,
+                                   u"'1.5' is not a valid floating point value"},
+                      StoppedFrame{"Temp1Empty", u"", u"0", ChannelId::Temp1,
+                                   u"'' is not a valid floating point value"},
+                      StoppedFrame{"Temp2Only", u"0", u"x", ChannelId::Temp2,
+                                   u"'x' is not a valid floating point value"},
+                      StoppedFrame{"Temp2BeyondSinglePrecision", u"0", u"1E39", ChannelId::Temp2,
+                                   u"Floating point overflow"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
 // Offset texts
@@ -642,7 +719,7 @@ struct SweepCase {
 };
 
 void PrintTo(const SweepCase& c, std::ostream* os) {
-  *os << "channel " << static_cast<int>(c.channel) << " offset " << static_cast<double>(c.offset);
+  *os << ChannelName(c.channel) << " offset " << static_cast<double>(c.offset);
 }
 
 class EveryRawValue : public ::testing::TestWithParam<SweepCase> {};

@@ -6,6 +6,7 @@
 
 #include "core/guard.h"
 #include "core/prompts.h"
+#include "device/channel_settings.h"
 #include "device/device_session.h"
 #include "settings/ini_settings_backend.h"
 #include "settings/settings_store.h"
@@ -33,29 +34,6 @@ class PrintingPrompts : public orvex::Prompts {
   void error(const QString& text) override { PrintLine(u"error: " + text); }
 };
 
-class CaptionView : public orvex::SessionView {
- public:
-  QString connectCaption() const override { return caption_; }
-  void setConnectCaption(const QString& caption) override {
-    caption_ = caption;
-    // The link shows its own error right after the handler that set this
-    // caption returns: end once that has happened.
-    if (caption == orvex::LinkState::Disconnected) {
-      QTimer::singleShot(0, [this] {
-        PrintLine(u"caption: " + caption_);
-        QCoreApplication::quit();
-      });
-    }
-  }
-  void setLedLit(bool) override {}
-  void showIdleDisplay() override {}
-  void applyFrame(std::span<const std::uint8_t, orvex::kFrameSize>) override {}
-  QString addressText() const override { return {}; }
-
- private:
-  QString caption_ = orvex::LinkState::Disconnected;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,8 +48,18 @@ int main(int argc, char** argv) {
   orvex::SettingsStore store(
       std::make_unique<orvex::IniSettingsBackend>(settings.filePath(QStringLiteral("orvex.ini"))),
       prompts);
-  CaptionView view;
-  orvex::DeviceSession session(view, store, prompts);
+  orvex::ChannelSettings channels;
+  orvex::DeviceSession session(store, prompts, channels);
+  QObject::connect(&session, &orvex::DeviceSession::linkStateChanged,
+                   [](orvex::LinkState state, orvex::LinkChange) {
+                     // The link shows its own error right after the handler that
+                     // moved the session back returns: end once that has happened.
+                     if (state != orvex::LinkState::Disconnected) return;
+                     QTimer::singleShot(0, [state] {
+                       PrintLine(u"caption: " + orvex::LinkStateCaption(state));
+                       QCoreApplication::quit();
+                     });
+                   });
   session.wifi().setHost(QString::fromLocal8Bit(argv[1]));
   session.wifi().setConnectTimeout(argc == 3 ? std::chrono::milliseconds(std::atoll(argv[2]))
                                              : std::chrono::minutes(5));

@@ -1,14 +1,11 @@
 #include "log/measurement_log.h"
 
-#include "log/log_tab.h"
 #include "log/log_table.h"
+#include "log/tick_rows.h"
 #include "log/tick_texts.h"
 #include "support/test_printers.h"
 
 #include <QAbstractItemModelTester>
-#include <QHeaderView>
-#include <QPushButton>
-#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -16,16 +13,8 @@
 namespace orvex {
 namespace {
 
-MeasurementLog::TickCells Row(const QString& tag) {
-  return {tag, "14:03:05", "12,7", "13,1", "1,9", "0,0", "1,25", "-3,5", "0,0", "24", "Disabled"};
-}
-
-// Table rows as column-0 texts, header row included.
-QStringList FirstColumn(const LogTable& table) {
-  QStringList texts;
-  for (int row = 0; row < table.rowCount(); ++row) texts << table.cell(0, row);
-  return texts;
-}
+using test::FirstColumn;
+using test::Row;
 
 TEST(MeasurementLogTest, StartsWithHeaderRowAndOneEmptyRow) {
   MeasurementLog log;
@@ -163,50 +152,6 @@ TEST(MeasurementLogTest, HeaderRowIsTheHorizontalHeader) {
   EXPECT_FALSE(data.bold());
   EXPECT_EQ(log.data(log.index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
   EXPECT_FALSE(log.flags(log.index(0, 0)) & Qt::ItemIsEditable);
-}
-
-TEST(LogTabTest, ShowsTheLogWithItsWidthsAndClearsIt) {
-  MeasurementLog log;
-  LogTab tab(log);
-  tab.resize(1249, 700);
-  tab.show();
-  auto* view = tab.findChild<QTableView*>("Log");
-  auto* clear = tab.findChild<QPushButton*>("VrShadowButton1");
-  ASSERT_NE(view, nullptr);
-  ASSERT_NE(clear, nullptr);
-  EXPECT_EQ(clear->text(), "Clear log");
-  EXPECT_EQ(view->model(), &log);
-  EXPECT_EQ(view->columnWidth(0), 111);
-  EXPECT_EQ(view->columnWidth(10), 110);
-  EXPECT_FALSE(view->verticalHeader()->isVisible());
-  EXPECT_EQ(view->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
-
-  log.LogTick(Row("a"));
-  log.LogTick(Row("b"));
-  EXPECT_EQ(view->model()->rowCount(), 3);
-  QTest::mouseClick(clear, Qt::LeftButton);
-  EXPECT_EQ(FirstColumn(log.table()), (QStringList{"Date", ""}));
-  EXPECT_EQ(log.loggedRows(), 0);
-  EXPECT_EQ(view->columnWidth(0), 111) << "widths survive the reset";
-}
-
-TEST(LogTabTest, WidthsGoBothWays) {
-  MeasurementLog log;
-  LogTab tab(log);
-  tab.show();
-  auto* view = tab.findChild<QTableView*>("Log");
-  view->horizontalHeader()->resizeSection(2, 150);
-  EXPECT_EQ(log.table().columnWidth(2), 150) << "a user's width reaches the log";
-
-  LogTable loaded(12, 3);
-  loaded.setColumnWidth(11, 77);
-  loaded.setColumnWidth(0, 40);
-  log.replaceTable(std::move(loaded));
-  EXPECT_EQ(view->model()->columnCount(), 12);
-  EXPECT_EQ(view->columnWidth(0), 40);
-  EXPECT_EQ(view->columnWidth(11), 77);
-  EXPECT_EQ(log.table().columnWidth(1), LogTable::kDefaultColumnWidth)
-      << "the reset did not write widths back";
 }
 
 TEST(TickTextsTest, DateAndTimeFollowTheLocale) {

@@ -1,6 +1,6 @@
 #include "provisioning/com_port_settings_storage.h"
-#include "core/error.h"
 #include "access_recording_backend.h"
+#include "core/error.h"
 #include "settings/settings_keys.h"
 #include "support/test_printers.h"
 
@@ -103,6 +103,7 @@ struct StoredTextCase {
   QString text;
   std::function<bool(const ComPortSettings&)> holds;
 };
+void PrintTo(const StoredTextCase& row, std::ostream* os) { *os << row.name; }
 
 class ComPortStoredText : public ComPortSettingsStorageTest,
                           public ::testing::WithParamInterface<StoredTextCase> {};
@@ -172,6 +173,7 @@ struct LoadFailureCase {
   std::optional<Status> failWith;
   QString portAfter;
 };
+void PrintTo(const LoadFailureCase& row, std::ostream* os) { *os << row.name; }
 
 class ComPortLoadFailure : public ComPortSettingsStorageTest,
                            public ::testing::WithParamInterface<LoadFailureCase> {};

@@ -59,6 +59,7 @@ struct FlowCase {
   FlowFlags flags;
   FlowControl shownAs;
 };
+void PrintTo(const FlowCase& row, std::ostream* os) { *os << row.name; }
 
 class FlowDisplay : public ::testing::TestWithParam<FlowCase> {};
 

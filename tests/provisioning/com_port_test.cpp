@@ -63,6 +63,7 @@ struct LineCase {
   bool rtsCts;
   bool xonXoff;
 };
+void PrintTo(const LineCase& row, std::ostream* os) { *os << row.name; }
 
 class ComPortLineSettings : public ComPortTest, public ::testing::WithParamInterface<LineCase> {};
 
@@ -162,6 +163,7 @@ struct RefusedCase {
   const char* name;
   std::function<void(ComPortSettings&)> choose;
 };
+void PrintTo(const RefusedCase& row, std::ostream* os) { *os << row.name; }
 
 class ComPortRefusedSetting : public ComPortTest,
                               public ::testing::WithParamInterface<RefusedCase> {};

@@ -13,6 +13,7 @@ struct LineCase {
   QString pass;
   QByteArray bytes;
 };
+void PrintTo(const LineCase& row, std::ostream* os) { *os << row.name; }
 
 class ProvisioningLineBytes : public ::testing::TestWithParam<LineCase> {};
 
@@ -38,6 +39,7 @@ struct RefusalCase {
   QString pass;
   QString message;
 };
+void PrintTo(const RefusalCase& row, std::ostream* os) { *os << row.name; }
 
 class ProvisioningLineRefusal : public ::testing::TestWithParam<RefusalCase> {};
 

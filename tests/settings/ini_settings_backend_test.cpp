@@ -1,4 +1,6 @@
 #include "settings/ini_settings_backend.h"
+
+#include "core/channels.h"
 #include "settings/settings_keys.h"
 #include "settings_fixture.h"
 #include "support/file_size_limit.h"
@@ -220,8 +222,8 @@ TEST_F(IniSettingsBackendTest, AFileThatIsAFolderMakesEveryKeyUnavailable) {
 TEST_F(IniSettingsBackendTest, AFailedWriteLeavesTheOldFileWholeAndIsLost) {
   {
     IniSettingsBackend backend(path());
-    for (const QString& name : ChannelEnableNames) {
-      ASSERT_EQ(backend.writeString(RootKey, name, "false"), Status::Ok);
+    for (const ChannelInfo& channel : kChannels) {
+      ASSERT_EQ(backend.writeString(RootKey, channel.enableValue.toString(), "false"), Status::Ok);
     }
     ASSERT_EQ(backend.writeString(RootKey, "Interface IP", "127.0.0.1"), Status::Ok);
   }

@@ -19,6 +19,10 @@ struct FlagCase {
   QLocale locale;
   std::optional<bool> flag;  // empty: the conversion fails
 };
+void PrintTo(const FlagCase& row, std::ostream* os) {
+  PrintTo(row.text, os);
+  *os << " in " << row.locale.name().toStdString();
+}
 
 class FlagFromTextTest : public ::testing::TestWithParam<FlagCase> {};
 
@@ -72,6 +76,7 @@ struct IntegerCase {
   QString text;
   std::optional<int> value;  // empty: the conversion fails
 };
+void PrintTo(const IntegerCase& row, std::ostream* os) { PrintTo(row.text, os); }
 
 class IntegerFromTextTest : public ::testing::TestWithParam<IntegerCase> {};
 

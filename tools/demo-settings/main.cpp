@@ -1,5 +1,6 @@
 // Writes the settings the demo runs with into an INI file of its own: the
 // first-run defaults, the simulator's address and all nine channels enabled.
+#include "core/channels.h"
 #include "core/prompts.h"
 #include "settings/ini_settings_backend.h"
 #include "settings/settings_keys.h"
@@ -40,8 +41,8 @@ int main(int argc, char** argv) {
   orvex::SettingsStore store(std::make_unique<orvex::IniSettingsBackend>(args[1]), prompts);
   store.RunFirstRunStep();
   store.WriteSetting(orvex::RootKey, orvex::InterfaceIpName, args[2]);
-  for (const QString& name : orvex::ChannelEnableNames) {
-    store.WriteSetting(orvex::RootKey, name, orvex::FlagText(true));
+  for (const orvex::ChannelInfo& channel : orvex::kChannels) {
+    store.WriteSetting(orvex::RootKey, channel.enableValue.toString(), orvex::FlagText(true));
   }
   return prompts.count == 0 ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-#include "about_window.h"
+#include "ui/main/about_window.h"
 #include "logo.h"
 
 #include "ui/widgets/window_helpers.h"
@@ -27,8 +27,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
   QFont big = title->font();
   big.setPixelSize(22);
   title->setFont(big);
-  auto* version = new QLabel(
-      QStringLiteral("Version %1").arg(QCoreApplication::applicationVersion()), this);
+  auto* version =
+      new QLabel(QStringLiteral("Version %1").arg(QCoreApplication::applicationVersion()), this);
   version->setObjectName(QStringLiteral("Version"));
   auto* about = new QLabel(
       QStringLiteral("Desktop client for the Orvex photovoltaic monitoring and charge-control "

@@ -1,4 +1,4 @@
-#include "io_panel.h"
+#include "ui/main/io_panel.h"
 
 #include "core/guard.h"
 #include "settings/settings_keys.h"
@@ -99,13 +99,8 @@ QWidget* MakePicker(QWidget* parent, QDateTimeEdit* edit, const QString& name) {
 
 }  // namespace
 
-template <typename Handler>
-void IoPanel::Run(Handler handler) {
-  RunGuarded(prompts_, [&] { (this->*handler)(); });
-}
-
-IoPanel::IoPanel(SettingsStore& store, Prompts& prompts, QWidget* parent)
-    : QWidget(parent), store_(store), prompts_(prompts) {
+IoPanel::IoPanel(SettingsStore& store, Prompts& prompts, ChannelSettings& channels, QWidget* parent)
+    : QWidget(parent), store_(store), prompts_(prompts), channels_(channels) {
   setObjectName(QStringLiteral("Dinout"));
 
   auto* grid = new QGridLayout(this);
@@ -123,9 +118,9 @@ IoPanel::IoPanel(SettingsStore& store, Prompts& prompts, QWidget* parent)
 QWidget* IoPanel::BuildInputPanel(int n) {
   const QString number = QString::number(n);
   QFrame* panel = MakeSilverPanel(this, QStringLiteral("Panel") + QString::number(n + 1));
-  const ShapeRow row =
-      MakeShapeRow(panel, QStringLiteral("Din") + number + QLatin1Char('1'), QStringLiteral("Din") + number,
-                   QStringLiteral("Dig%1In").arg(n), QStringLiteral("Digital input ") + number);
+  const ShapeRow row = MakeShapeRow(
+      panel, QStringLiteral("Din") + number + QLatin1Char('1'), QStringLiteral("Din") + number,
+      QStringLiteral("Dig%1In").arg(n), QStringLiteral("Digital input ") + number);
   SetHint(row.label, QStringLiteral("Enable or disable digital input ") + number);
   SetHint(row.box, QStringLiteral("Digital input %1 if checked output is active").arg(n));
   row.box->setAccessibleName(row.label->text());
@@ -134,9 +129,7 @@ QWidget* IoPanel::BuildInputPanel(int n) {
   inputShapes_[n - 1] = row.shape;
   inputBoxes_[n - 1] = row.box;
   inputLabels_[n - 1] = row.label;
-  connect(row.box, &QCheckBox::clicked, this, [this, n] {
-    RunGuarded(prompts_, [&] { DinClick(n); });
-  });
+  ConnectGuarded(row.box, &QCheckBox::clicked, this, prompts_, [this, n] { DinClick(n); });
 
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(26, 16, 26, 16);
@@ -147,9 +140,9 @@ QWidget* IoPanel::BuildInputPanel(int n) {
 QWidget* IoPanel::BuildOutputPanel(int n) {
   const QString number = QString::number(n);
   QFrame* panel = MakeSilverPanel(this, QStringLiteral("Panel") + QString::number(n + 4));
-  const ShapeRow row =
-      MakeShapeRow(panel, QStringLiteral("Dout") + number + QLatin1Char('1'), QStringLiteral("Dout") + number,
-                   QStringLiteral("Dig%1Out").arg(n), QStringLiteral("Digital output ") + number);
+  const ShapeRow row = MakeShapeRow(
+      panel, QStringLiteral("Dout") + number + QLatin1Char('1'), QStringLiteral("Dout") + number,
+      QStringLiteral("Dig%1Out").arg(n), QStringLiteral("Digital output ") + number);
   SetHint(row.label, QStringLiteral("Enable or disable digital output ") + number);
   row.box->setAccessibleName(row.label->text());
   PaintShape(row.shape, kOffColor);
@@ -232,8 +225,7 @@ QWidget* IoPanel::BuildSettingsPanel() {
   QPushButton* renInputs = button(QStringLiteral("RenInputs"), QStringLiteral("Rename"));
   renInputs->setAccessibleName(QStringLiteral("Rename input"));
   QLabel* label4 = blueLabel(QStringLiteral("Label4"), QStringLiteral("Rename outputs"));
-  renameOutputs_ =
-      renameBox(QStringLiteral("RenameOutputs"), QStringLiteral("Digital output "), 5);
+  renameOutputs_ = renameBox(QStringLiteral("RenameOutputs"), QStringLiteral("Digital output "), 5);
   renameOutputs_->setAccessibleName(label4->text());
   QPushButton* renOutputs = button(QStringLiteral("RenOutputs"), QStringLiteral("Rename"));
   renOutputs->setAccessibleName(QStringLiteral("Rename output"));
@@ -248,13 +240,25 @@ QWidget* IoPanel::BuildSettingsPanel() {
     return edit;
   };
   pass_ = serviceField(QStringLiteral("Pass"), QStringLiteral("Password"), passCaption_);
-  offsets_[0] = serviceField(QStringLiteral("Tmp1"), QStringLiteral("TMP1"), offsetCaptions_[0]);
-  offsets_[0]->setMaxLength(kTmp1TypingLimit);
-  // The user cannot make the text longer than the limit, or than it already is.
-  connect(offsets_[0], &QLineEdit::textEdited, this, [this](const QString& text) {
-    offsets_[0]->setMaxLength(std::max<int>(kTmp1TypingLimit, text.size()));
-  });
-  offsets_[1] = serviceField(QStringLiteral("Tmp2"), QStringLiteral("TMP2"), offsetCaptions_[1]);
+  constexpr ChannelId kTemp1 = ChannelId::Temp1, kTemp2 = ChannelId::Temp2;
+  offsets_[kTemp1] = serviceField(Channel(kTemp1).offsetField.toString(), QStringLiteral("TMP1"),
+                                  offsetCaptions_[kTemp1]);
+  offsets_[kTemp2] = serviceField(Channel(kTemp2).offsetField.toString(), QStringLiteral("TMP2"),
+                                  offsetCaptions_[kTemp2]);
+  for (ChannelId channel : {kTemp1, kTemp2}) {
+    QLineEdit* field = offsets_[channel];
+    if (const int limit = Channel(channel).offsetTypingLimit) {
+      field->setMaxLength(limit);
+      // The user cannot make the text longer than the limit, or than it already is.
+      connect(field, &QLineEdit::textEdited, this, [field, limit](const QString& text) {
+        field->setMaxLength(std::max<int>(limit, text.size()));
+      });
+    }
+    // Typed or set from code: the channel settings follow the field.
+    channels_.setOffsetText(channel, field->text());
+    connect(field, &QLineEdit::textChanged, this,
+            [this, channel](const QString& text) { channels_.setOffsetText(channel, text); });
+  }
   button3_ = button(QStringLiteral("Button3"), QStringLiteral("OK"));
   QPushButton* button4 = button(QStringLiteral("Button4"), QStringLiteral("Button4"));
   pass_->installEventFilter(this);
@@ -270,18 +274,19 @@ QWidget* IoPanel::BuildSettingsPanel() {
   grid->addWidget(renOutputs, 1, 3);
   grid->addWidget(passCaption_, 0, 4);
   grid->addWidget(pass_, 1, 4);
-  grid->addWidget(offsetCaptions_[0], 0, 5);
-  grid->addWidget(offsets_[0], 1, 5);
-  grid->addWidget(offsetCaptions_[1], 0, 6);
-  grid->addWidget(offsets_[1], 1, 6);
+  grid->addWidget(offsetCaptions_[kTemp1], 0, 5);
+  grid->addWidget(offsets_[kTemp1], 1, 5);
+  grid->addWidget(offsetCaptions_[kTemp2], 0, 6);
+  grid->addWidget(offsets_[kTemp2], 1, 6);
   grid->addWidget(button3_, 1, 7);
   grid->addWidget(button4, 1, 9);
   grid->setColumnStretch(8, 1);
   // Hidden service fields keep their place so the panel does not jump.
-  for (QWidget* hidden : {static_cast<QWidget*>(pass_), static_cast<QWidget*>(passCaption_),
-                          static_cast<QWidget*>(offsets_[0]), static_cast<QWidget*>(offsetCaptions_[0]),
-                          static_cast<QWidget*>(offsets_[1]), static_cast<QWidget*>(offsetCaptions_[1]),
-                          static_cast<QWidget*>(button3_)}) {
+  for (QWidget* hidden :
+       {static_cast<QWidget*>(pass_), static_cast<QWidget*>(passCaption_),
+        static_cast<QWidget*>(offsets_[kTemp1]), static_cast<QWidget*>(offsetCaptions_[kTemp1]),
+        static_cast<QWidget*>(offsets_[kTemp2]), static_cast<QWidget*>(offsetCaptions_[kTemp2]),
+        static_cast<QWidget*>(button3_)}) {
     QSizePolicy policy = hidden->sizePolicy();
     policy.setRetainSizeWhenHidden(true);
     hidden->setSizePolicy(policy);
@@ -290,14 +295,14 @@ QWidget* IoPanel::BuildSettingsPanel() {
   passCaption_->hide();
   SetServiceFieldsVisible(false);
 
-  connect(renameInputs_, &QComboBox::currentIndexChanged, this,
-          [this] { Run(&IoPanel::RenameInputsChange); });
-  connect(renameOutputs_, &QComboBox::currentIndexChanged, this,
-          [this] { Run(&IoPanel::RenameOutputsChange); });
-  connect(renInputs, &QPushButton::clicked, this, [this] { Run(&IoPanel::RenInputsClick); });
-  connect(renOutputs, &QPushButton::clicked, this, [this] { Run(&IoPanel::RenOutputsClick); });
-  connect(button3_, &QPushButton::clicked, this, [this] { Run(&IoPanel::Button3Click); });
-  connect(button4, &QPushButton::clicked, this, [this] { Run(&IoPanel::Button4Click); });
+  ConnectGuarded(renameInputs_, &QComboBox::currentIndexChanged, this, prompts_,
+                 &IoPanel::RenameInputsChange);
+  ConnectGuarded(renameOutputs_, &QComboBox::currentIndexChanged, this, prompts_,
+                 &IoPanel::RenameOutputsChange);
+  ConnectGuarded(renInputs, &QPushButton::clicked, this, prompts_, &IoPanel::RenInputsClick);
+  ConnectGuarded(renOutputs, &QPushButton::clicked, this, prompts_, &IoPanel::RenOutputsClick);
+  ConnectGuarded(button3_, &QPushButton::clicked, this, prompts_, &IoPanel::Button3Click);
+  ConnectGuarded(button4, &QPushButton::clicked, this, prompts_, &IoPanel::Button4Click);
   return panel;
 }
 
@@ -308,14 +313,13 @@ void IoPanel::PaintShape(QFrame* shape, const QColor& color) {
 }
 
 void IoPanel::SetServiceFieldsVisible(bool visible) {
-  for (int i = 0; i < 2; ++i) {
-    offsets_[i]->setVisible(visible);
-    offsetCaptions_[i]->setVisible(visible);
+  for (ChannelId channel : kAllChannels) {
+    if (!HasOffset(channel)) continue;
+    offsets_[channel]->setVisible(visible);
+    offsetCaptions_[channel]->setVisible(visible);
   }
   button3_->setVisible(visible);
 }
-
-QString IoPanel::offsetText(int index) const { return offsets_[index]->text(); }
 
 void IoPanel::DinClick(int n) {
   const bool checked = inputBoxes_[n - 1]->isChecked();
@@ -367,11 +371,30 @@ void IoPanel::SetOutputName(int n, const QString& name) {
   outputLabels_[n - 1]->setText(name);
 }
 
-void IoPanel::SetOffsetText(int index, const QString& text) {
-  // Tmp1's limit is for typing: a longer stored text shows whole, and is stored
-  // back whole by OK. A line edit's maximum length would cut it.
-  if (index == 0) offsets_[0]->setMaxLength(std::max<int>(kTmp1TypingLimit, text.size()));
-  offsets_[index]->setText(text);
+void IoPanel::RestoreInputStates() {
+  for (int n = 1; n <= 3; ++n) {
+    LoadInputState(n, FlagFromText(store_.ReadSetting(RootKey, DigitalInputEnableNames[n - 1])));
+  }
+}
+
+void IoPanel::RestoreOffsets() {
+  for (const ChannelInfo& channel : kChannels) {
+    if (!HasOffset(channel.id)) continue;
+    const QString text = store_.ReadSetting(RootKey, channel.offsetValue.toString());
+    // A typing limit is for typing: a longer stored text shows whole, and is
+    // stored back whole by OK. A line edit's maximum length would cut it.
+    if (const int limit = channel.offsetTypingLimit) {
+      offsets_[channel.id]->setMaxLength(std::max<int>(limit, text.size()));
+    }
+    offsets_[channel.id]->setText(text);
+  }
+}
+
+void IoPanel::RestoreNames() {
+  for (int n = 1; n <= 3; ++n) SetInputName(n, store_.ReadSetting(RootKey, InputNameNames[n - 1]));
+  for (int n = 1; n <= 3; ++n) {
+    SetOutputName(n, store_.ReadSetting(RootKey, OutputNameNames[n - 1]));
+  }
 }
 
 void IoPanel::Image1DblClick() {
@@ -387,8 +410,11 @@ void IoPanel::Button3Click() {
   SetServiceFieldsVisible(false);
   pass_->hide();
   passCaption_->hide();
-  store_.WriteSetting(RootKey, TemperatureOffsetNames[0], offsets_[0]->text());
-  store_.WriteSetting(RootKey, TemperatureOffsetNames[1], offsets_[1]->text());
+  for (ChannelId channel : kAllChannels) {
+    if (!HasOffset(channel)) continue;
+    store_.WriteSetting(RootKey, Channel(channel).offsetValue.toString(),
+                        offsets_[channel]->text());
+  }
 }
 
 void IoPanel::Button4Click() {
@@ -404,7 +430,7 @@ void IoPanel::Button4Click() {
 
 bool IoPanel::eventFilter(QObject* watched, QEvent* event) {
   if (watched == pass_ && event->type() == QEvent::MouseButtonDblClick) {
-    Run(&IoPanel::PassDblClick);
+    RunGuarded(prompts_, [this] { PassDblClick(); });
     return true;
   }
   return QWidget::eventFilter(watched, event);

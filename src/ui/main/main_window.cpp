@@ -1,20 +1,19 @@
-#include "main_window.h"
+#include "ui/main/main_window.h"
 
-#include "core/error.h"
 #include "core/guard.h"
 #include "device/output_command.h"
-#include "io_panel.h"
-#include "logo.h"
-#include "log/log_tab.h"
 #include "log/measurement_log.h"
 #include "log/tick_texts.h"
-#include "measure_panel.h"
+#include "logo.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
-#include "timing_spin_edit.h"
-#include "ui/widgets/window_helpers.h"
+#include "ui/log/log_tab.h"
+#include "ui/main/io_panel.h"
+#include "ui/main/measure_panel.h"
+#include "ui/main/timing_spin_edit.h"
 #include "ui/widgets/analog_meter.h"
 #include "ui/widgets/led.h"
+#include "ui/widgets/window_helpers.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -51,13 +50,14 @@ QToolButton* MakePictureButton(QWidget* parent, const QString& name, const QStri
 
 }  // namespace
 
-template <typename Handler>
-void TMain::Run(Handler handler) {
-  RunGuarded(prompts_, [&] { (this->*handler)(); });
-}
-
-TMain::TMain(SettingsStore& store, Prompts& prompts, quint16 devicePort, QWidget* parent)
-    : QMainWindow(parent), store_(store), prompts_(prompts) {
+TMain::TMain(SettingsStore& store, Prompts& prompts, DeviceSession& session,
+             ChannelSettings& channels, MeasurementLog& log, QWidget* parent)
+    : QMainWindow(parent),
+      store_(store),
+      prompts_(prompts),
+      session_(session),
+      channels_(channels),
+      log_(log) {
   setObjectName(QStringLiteral("Main"));
   setWindowTitle(kCaption);
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -65,9 +65,6 @@ TMain::TMain(SettingsStore& store, Prompts& prompts, quint16 devicePort, QWidget
   QFont tahoma(QStringLiteral("Tahoma"));
   tahoma.setPixelSize(13);
   setFont(tahoma);
-
-  SessionView& view = *this;
-  session_ = std::make_unique<DeviceSession>(view, store_, prompts_, devicePort, this);
 
   auto* central = new QWidget(this);
   auto* column = new QVBoxLayout(central);
@@ -77,12 +74,11 @@ TMain::TMain(SettingsStore& store, Prompts& prompts, quint16 devicePort, QWidget
 
   pages_ = new QTabWidget(central);
   pages_->setObjectName(QStringLiteral("PageControl1"));
-  measure_ = new MeasurePanel(store_, prompts_);
-  io_ = new IoPanel(store_, prompts_);
+  measure_ = new MeasurePanel(store_, prompts_, channels_);
+  io_ = new IoPanel(store_, prompts_, channels_);
   pages_->addTab(measure_, QStringLiteral("Measure"));
   pages_->addTab(io_, QStringLiteral("Input/Output"));
-  log_ = new MeasurementLog(this);
-  logTab_ = new LogTab(*log_);
+  logTab_ = new LogTab(log_);
   logTab_->setObjectName(QStringLiteral("TabSheet2"));
   pages_->addTab(logTab_, QStringLiteral("Log file"));
   column->addWidget(pages_, 1);
@@ -97,15 +93,7 @@ TMain::TMain(SettingsStore& store, Prompts& prompts, quint16 devicePort, QWidget
   status->addPermanentWidget(secondPanel);
   setStatusBar(status);
 
-  connect(measure_->measureSettingsButton(), &QPushButton::clicked, this,
-          [this] { Run(&TMain::MeasureSettingsClick); });
-  connect(&session_->SendCmdTimer(), &QTimer::timeout, this,
-          [this] { Run(&TMain::SendCmdTimerTimer); });
-  connect(&session_->MeasureTimer(), &QTimer::timeout, this,
-          [this] { Run(&TMain::MeasureTimerTimer); });
-
   setFixedSize(kClientSize);
-  Run(&TMain::FormCreate);
 }
 
 TMain::~TMain() = default;
@@ -135,160 +123,116 @@ QWidget* TMain::BuildToolbar() {
       {"Setup", "Set network via USB", "network-wireless", QStyle::SP_DriveNetIcon},
       {"SpeedButton7", "About ", "help-about", QStyle::SP_MessageBoxInformation},
   };
-  for (const Picture& picture : pictures) {
-    QToolButton* button =
-        MakePictureButton(panel, QLatin1String(picture.name), QLatin1String(picture.hint),
-                          QLatin1String(picture.theme), picture.fallback);
-    row->addWidget(button);
-    if (button->objectName() == QLatin1String("Setup")) {
-      connect(button, &QToolButton::clicked, this, [this] { Run(&TMain::SetupClick); });
-    } else if (button->objectName() == QLatin1String("SpeedButton7")) {
-      connect(button, &QToolButton::clicked, this, [this] { Run(&TMain::SpeedButton7Click); });
-    }
+  QToolButton** buttons[] = {&toolbar_.open,        &toolbar_.saveAs,    &toolbar_.save,
+                             &toolbar_.print,       &toolbar_.exportLog, &toolbar_.setup,
+                             &toolbar_.speedButton7};
+  static_assert(std::size(buttons) == std::size(pictures));
+  for (std::size_t i = 0; i < std::size(pictures); ++i) {
+    const Picture& picture = pictures[i];
+    *buttons[i] = MakePictureButton(panel, QLatin1String(picture.name), QLatin1String(picture.hint),
+                                    QLatin1String(picture.theme), picture.fallback);
+    row->addWidget(*buttons[i]);
   }
 
   row->addSpacing(12);
-  timing_ = new TimingSpinEdit(panel);
-  timing_->setObjectName(QStringLiteral("Timing"));
-  timing_->setFixedWidth(64);
-  SetHint(timing_, QStringLiteral("Log file writing intervals in seconds 2-60 secs"));
-  timing_->setAccessibleName(timing_->toolTip());
-  connect(timing_, &TimingSpinEdit::textChanged, this, [this] { Run(&TMain::TimingChange); });
-  row->addWidget(timing_);
+  TimingSpinEdit* timing = toolbar_.timing = new TimingSpinEdit(panel);
+  timing->setObjectName(QStringLiteral("Timing"));
+  timing->setFixedWidth(64);
+  SetHint(timing, QStringLiteral("Log file writing intervals in seconds 2-60 secs"));
+  timing->setAccessibleName(timing->toolTip());
+  ConnectGuarded(timing, &TimingSpinEdit::textChanged, this, prompts_, &TMain::TimingChange);
+  row->addWidget(timing);
 
   row->addSpacing(12);
   auto* ipLabel = new QLabel(QStringLiteral("IP ADRESS"), panel);
   ipLabel->setObjectName(QStringLiteral("IpAdrr"));
   row->addWidget(ipLabel);
-  ipEdit_ = new QLineEdit(QStringLiteral("0.0.0.0"), panel);
-  ipEdit_->setObjectName(QStringLiteral("IpEdit"));
-  ipEdit_->setFixedWidth(140);
-  SetHint(ipEdit_, QStringLiteral("Write here IP address for your local network"));
-  ipEdit_->setAccessibleName(ipLabel->text());
-  ipLabel->setBuddy(ipEdit_);
-  row->addWidget(ipEdit_);
+  QLineEdit* ipEdit = toolbar_.ipEdit = new QLineEdit(QStringLiteral("0.0.0.0"), panel);
+  ipEdit->setObjectName(QStringLiteral("IpEdit"));
+  ipEdit->setFixedWidth(140);
+  SetHint(ipEdit, QStringLiteral("Write here IP address for your local network"));
+  ipEdit->setAccessibleName(ipLabel->text());
+  ipLabel->setBuddy(ipEdit);
+  row->addWidget(ipEdit);
 
-  auto* writeIp = new QPushButton(QStringLiteral("Write ip"), panel);
+  QPushButton* writeIp = toolbar_.writeIp = new QPushButton(QStringLiteral("Write ip"), panel);
   writeIp->setObjectName(QStringLiteral("WriteIP"));
   SetHint(writeIp, QStringLiteral("Save IP address "));
   writeIp->setAccessibleName(writeIp->text());
-  connect(writeIp, &QPushButton::clicked, this,
-          [this] { RunGuarded(prompts_, [this] { session_->WriteIPClick(); }); });
   row->addWidget(writeIp);
 
-  connect_ = new QPushButton(LinkState::Disconnected, panel);
-  connect_->setObjectName(QStringLiteral("Connect"));
-  connect_->setMinimumWidth(130);
-  SetHint(connect_, QStringLiteral("Connect to or disconnect  from device"));
-  connect_->setAccessibleName(QStringLiteral("Connect"));
-  connect(connect_, &QPushButton::clicked, this,
-          [this] { RunGuarded(prompts_, [this] { session_->ConnectClick(); }); });
-  row->addWidget(connect_);
+  QPushButton* connectButton = toolbar_.connect =
+      new QPushButton(LinkStateCaption(session_.state()), panel);
+  connectButton->setObjectName(QStringLiteral("Connect"));
+  connectButton->setMinimumWidth(130);
+  SetHint(connectButton, QStringLiteral("Connect to or disconnect  from device"));
+  connectButton->setAccessibleName(QStringLiteral("Connect"));
+  row->addWidget(connectButton);
 
-  ledConnect_ = new Led(panel);
-  ledConnect_->setObjectName(QStringLiteral("LedConnect"));
-  ledConnect_->setFixedSize(28, 28);
-  SetHint(ledConnect_,
-          QStringLiteral("Network status led, red if disconnected or green if connected"));
-  ledConnect_->setAccessibleName(ledConnect_->toolTip());
-  row->addWidget(ledConnect_);
+  Led* led = toolbar_.ledConnect = new Led(panel);
+  led->setObjectName(QStringLiteral("LedConnect"));
+  led->setFixedSize(28, 28);
+  SetHint(led, QStringLiteral("Network status led, red if disconnected or green if connected"));
+  led->setAccessibleName(led->toolTip());
+  row->addWidget(led);
 
   row->addStretch(1);
-  image1_ = new QLabel(panel);
-  image1_->setObjectName(QStringLiteral("Image1"));
-  image1_->setPixmap(LogoPixmap(QSize(160, 56)));
-  image1_->setAccessibleName(QStringLiteral("Orvex logo"));
-  image1_->installEventFilter(this);
-  row->addWidget(image1_);
+  QLabel* image1 = toolbar_.image1 = new QLabel(panel);
+  image1->setObjectName(QStringLiteral("Image1"));
+  image1->setPixmap(LogoPixmap(QSize(160, 56)));
+  image1->setAccessibleName(QStringLiteral("Orvex logo"));
+  image1->installEventFilter(this);
+  row->addWidget(image1);
   return panel;
 }
-
-QToolButton* TMain::toolButton(const QString& name) const {
-  return findChild<QToolButton*>(name);
-}
-
-void TMain::SetSecondaryWindows(QWidget* about, QWidget* setup, QWidget* measureSettings) {
-  about_ = about;
-  setup_ = setup;
-  measureSettings_ = measureSettings;
-}
-
-MeasurePanelGauges TMain::Gauges() const { return measure_->gauges(); }
 
 void TMain::FormCreate() {
   if (store_.RunFirstRunStep()) {
     // A first start loads nothing: the controls keep their initial contents.
   } else {
-    for (ChannelId channel : kAllChannels) {
-      const auto i = static_cast<std::size_t>(channel);
-      measure_->enableBox(channel)->setChecked(
-          FlagFromText(store_.ReadSetting(RootKey, ChannelEnableNames[i])));
-    }
-    ipEdit_->setText(store_.ReadSetting(RootKey, InterfaceIpName));
-    session_->wifi().setHost(ipEdit_->text());
-
-    const QString timing = store_.ReadSetting(RootKey, TimingName);
-    if (timing != timing_->text()) {
-      timing_->setText(timing);
-      TimingChange();
-    }
-    for (int n = 1; n <= 3; ++n) {
-      io_->LoadInputState(
-          n, FlagFromText(store_.ReadSetting(RootKey, DigitalInputEnableNames[n - 1])));
-    }
-    io_->SetOffsetText(0, store_.ReadSetting(RootKey, TemperatureOffsetNames[0]));
-    io_->SetOffsetText(1, store_.ReadSetting(RootKey, TemperatureOffsetNames[1]));
-    for (int n = 1; n <= 3; ++n) {
-      io_->SetInputName(n, store_.ReadSetting(RootKey, InputNameNames[n - 1]));
-    }
-    for (int n = 1; n <= 3; ++n) {
-      io_->SetOutputName(n, store_.ReadSetting(RootKey, OutputNameNames[n - 1]));
-    }
-    for (ChannelId channel : kAllChannels) {
-      const auto i = static_cast<std::size_t>(channel);
-      const QString name = store_.ReadSetting(InstrumentNamesKey, InstrumentNameNames[i]);
-      if (KindOf(channel) == ChannelKind::Temperature) {
-        measure_->temperatureLabel(channel == ChannelId::Temp1 ? 0 : 1)->setText(name);
-      } else {
-        measure_->meter(channel)->setCaption(name);
-        measure_->meter(channel)->setAccessibleName(name);
-      }
-    }
+    measure_->RestoreEnableFlags();
+    RestoreAddress();
+    RestoreTiming();
+    io_->RestoreInputStates();
+    io_->RestoreOffsets();
+    io_->RestoreNames();
+    measure_->RestoreInstrumentNames();
     pages_->setCurrentIndex(0);
   }
   ApplyLogInterval();
 }
 
+void TMain::RestoreAddress() {
+  toolbar_.ipEdit->setText(store_.ReadSetting(RootKey, InterfaceIpName));
+  session_.wifi().setHost(toolbar_.ipEdit->text());
+}
+
+void TMain::RestoreTiming() {
+  const QString timing = store_.ReadSetting(RootKey, TimingName);
+  if (timing != toolbar_.timing->text()) {
+    toolbar_.timing->setText(timing);
+    TimingChange();
+  }
+}
+
 void TMain::TimingChange() {
-  store_.WriteSetting(RootKey, TimingName, timing_->text());
+  store_.WriteSetting(RootKey, TimingName, toolbar_.timing->text());
   ApplyLogInterval();
 }
 
 void TMain::ApplyLogInterval() {
   // A hand-edited "Timing" below 1 would make the log timer fire without pause,
   // and a huge one would overflow the milliseconds: both are held in range.
-  const qint64 seconds = IntegerFromText(timing_->text());
+  const qint64 seconds = IntegerFromText(toolbar_.timing->text());
   const qint64 milliseconds =
       std::clamp<qint64>(seconds * 1000, 1000, std::numeric_limits<int>::max());
   // Setting a new interval restarts the wait of a running timer.
-  session_->MeasureTimer().setInterval(static_cast<int>(milliseconds));
+  session_.MeasureTimer().setInterval(static_cast<int>(milliseconds));
 }
-
-void TMain::ShowWindow(QWidget* window) {
-  if (!window) return;
-  window->show();
-  window->raise();
-  window->activateWindow();
-}
-
-void TMain::SetupClick() { ShowWindow(setup_); }
-void TMain::SpeedButton7Click() { ShowWindow(about_); }
-void TMain::MeasureSettingsClick() { ShowWindow(measureSettings_); }
 
 void TMain::SendCmdTimerTimer() {
-  session_->wifi().SendText(OutputCommand(io_->inputBox(1)->isChecked(),
-                                          io_->inputBox(2)->isChecked(),
-                                          io_->inputBox(3)->isChecked()));
+  session_.wifi().SendText(OutputCommand(
+      io_->inputBox(1)->isChecked(), io_->inputBox(2)->isChecked(), io_->inputBox(3)->isChecked()));
 }
 
 void TMain::MeasureTimerTimer() {
@@ -296,34 +240,22 @@ void TMain::MeasureTimerTimer() {
   MeasurementLog::TickCells cells;
   cells[0] = now.date;
   cells[1] = now.time;
+  // A read-out is logged as it stands, typed text included.
   for (ChannelId channel : kAllChannels) {
-    cells[2 + static_cast<std::size_t>(channel)] =
-        measure_->enableBox(channel)->isChecked() ? measure_->readout(channel)->text()
-                                                   : QStringLiteral("Disabled");
+    cells[2 + IndexOf(channel)] = channels_.enabled(channel) ? measure_->readout(channel)->text()
+                                                             : QStringLiteral("Disabled");
   }
-  log_->LogTick(cells);
+  log_.LogTick(cells);
 }
 
-QString TMain::connectCaption() const { return connect_->text(); }
-void TMain::setConnectCaption(const QString& caption) { connect_->setText(caption); }
-void TMain::setLedLit(bool lit) { ledConnect_->setActive(lit); }
-void TMain::showIdleDisplay() { measure_->ShowIdleDisplay(); }
-QString TMain::addressText() const { return ipEdit_->text(); }
-
-void TMain::applyFrame(std::span<const std::uint8_t, 18> frame) {
-  try {
-    measure_->ApplyFrame(frame, [this](int index) { return io_->offsetText(index); });
-  } catch (const Error& error) {
-    // Frames keep coming while the box is open: one box per invalid text at a time.
-    if (openOffsetErrors_.contains(error.text())) return;
-    openOffsetErrors_.insert(error.text());
-    prompts_.error(ErrorBoxText(error.text()));
-    openOffsetErrors_.remove(error.text());
-  }
+void TMain::ShowLinkState(LinkState state, LinkChange change) {
+  toolbar_.connect->setText(LinkStateCaption(state));
+  if (change == LinkChange::ClosedByUser) measure_->ShowIdleDisplay();
+  toolbar_.ledConnect->setActive(state == LinkState::Connected);
 }
 
 bool TMain::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == image1_ && event->type() == QEvent::MouseButtonDblClick) {
+  if (watched == toolbar_.image1 && event->type() == QEvent::MouseButtonDblClick) {
     RunGuarded(prompts_, [this] { io_->Image1DblClick(); });
     return true;
   }

@@ -1,51 +1,19 @@
-#include "measure_panel.h"
+#include "ui/main/measure_panel.h"
 
 #include "core/guard.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
-#include "ui/widgets/window_helpers.h"
 #include "ui/widgets/analog_meter.h"
 #include "ui/widgets/thermometer.h"
+#include "ui/widgets/window_helpers.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 
 namespace orvex {
 namespace {
-
-struct ChannelWidgets {
-  const char* gauge;
-  const char* caption;
-  const char* readout;
-  const char* readoutHint;
-  const char* enable;
-  const char* enableHint;  // empty: the box has no hint
-  const char* acDc;        // empty: a thermometer has no AC/DC label
-};
-
-constexpr std::array<ChannelWidgets, kChannelCount> kChannels{{
-    {"Volt1", "Voltage 1", "DigVmeter1", "Displays digital value for solar voltage", "EnVolt1",
-     "Enables or disables Solar voltage measurement", "V1AcDc"},
-    {"Volt2", "Voltage 2", "DigVmeter2", "Displays digital value for battery voltage", "EnVolt2",
-     "Enables or disables Battery voltage measurement", "V2AcDc"},
-    {"Volt3", "Voltage 3", "DigVmeter3", "Displays digital value for load voltage", "EnVolt3",
-     "Enables or disables Load voltage measurement", "V3AcDc"},
-    {"Ameter1", "Ampere 1", "DIgAmeter1", "Displays digital value for solar amperage", "EnAmp1",
-     "Enables or disables Solar amperage measurement", "A1AcDc"},
-    {"Ameter2", "Ampere 2", "DIgAmeter2", "Displays digital value for regulator amperage", "EnAmp2",
-     "Enables or disables regulator amperage measurement", "A2AcDc"},
-    {"Ameter3", "Ampere 3", "DIgAmeter3", "Displays digital value for battery amperage", "EnAmp3",
-     "", "A3AcDc"},
-    {"Ameter4", "Ampere 4", "DIgAmeter4", "Displays digital value for load amperage", "EnAmp4",
-     "Enables or disables Load amperage measurement", "A4AcDc"},
-    {"Thermo1", "Temp 1", "DigTemp1", "Displays digital value for temperature 1", "EnTemp1",
-     "Enables or disables temperature 1 measurement", ""},
-    {"Thermo2", "Temp 2", "Digtemp2", "Displays digital value for temperature 2", "EnTemp2",
-     "Enables or disables temperature 2 measurement", ""},
-}};
 
 constexpr QSize kMeterSize(393, 214);
 constexpr QSize kThermometerSize(190, 416);
@@ -59,39 +27,40 @@ QFont PixelFont(const QString& family, int pixels, bool bold = false) {
   return font;
 }
 
-QLineEdit* MakeReadout(QWidget* parent, const ChannelWidgets& names, int width) {
+QLineEdit* MakeReadout(QWidget* parent, const ChannelInfo& channel, int width) {
   auto* readout = new QLineEdit(parent);
-  readout->setObjectName(QLatin1String(names.readout));
+  readout->setObjectName(channel.readout.toString());
   readout->setFont(PixelFont(QStringLiteral("Tahoma"), 24));
-  readout->setStyleSheet(QStringLiteral("QLineEdit { color: #00ff00; background: black; "
-                                        "border: 1px solid #404040; padding: 0 2px; }"));
+  readout->setStyleSheet(
+      QStringLiteral("QLineEdit { color: #00ff00; background: black; "
+                     "border: 1px solid #404040; padding: 0 2px; }"));
   readout->setFixedSize(width, 34);
-  SetHint(readout, QLatin1String(names.readoutHint));
-  readout->setAccessibleName(QLatin1String(names.readoutHint));
+  SetHint(readout, channel.readoutHint.toString());
+  readout->setAccessibleName(channel.readoutHint.toString());
   return readout;
 }
 
-QCheckBox* MakeEnableBox(QWidget* parent, const ChannelWidgets& names, const QColor& text) {
+QCheckBox* MakeEnableBox(QWidget* parent, const ChannelInfo& channel, const QColor& text) {
   auto* box = new QCheckBox(QStringLiteral("Enable"), parent);
-  box->setObjectName(QLatin1String(names.enable));
+  box->setObjectName(channel.enableBox.toString());
   // The box sits on a dark face: draw its indicator so it shows there.
   box->setStyleSheet(QStringLiteral("QCheckBox { color: %1; background: transparent; }"
                                     "QCheckBox::indicator { width: 12px; height: 12px;"
                                     " border: 1px solid #b0b0b0; background: #303030; }"
                                     "QCheckBox::indicator:checked { background: #00d000; }")
                          .arg(text.name()));
-  const QString hint = QLatin1String(names.enableHint);
-  if (!hint.isEmpty()) SetHint(box, hint);
+  if (!channel.enableHint.isEmpty()) SetHint(box, channel.enableHint.toString());
   box->setAccessibleName(QStringLiteral("Enable ") +
-                         QString::fromLatin1(names.readoutHint).section(QStringLiteral("for "), 1));
+                         channel.readoutHint.toString().section(QStringLiteral("for "), 1));
   box->adjustSize();
   return box;
 }
 
 }  // namespace
 
-MeasurePanel::MeasurePanel(SettingsStore& store, Prompts& prompts, QWidget* parent)
-    : QWidget(parent), store_(store), prompts_(prompts) {
+MeasurePanel::MeasurePanel(SettingsStore& store, Prompts& prompts, ChannelSettings& channels,
+                           QWidget* parent)
+    : QWidget(parent), store_(store), prompts_(prompts), channels_(channels) {
   setObjectName(QStringLiteral("TabSheet1"));
   setAutoFillBackground(true);
   QPalette background = palette();
@@ -115,8 +84,8 @@ MeasurePanel::MeasurePanel(SettingsStore& store, Prompts& prompts, QWidget* pare
   // The right column under Volt3: two thermometers side by side, then the button.
   const int rightColumn = columns[2];
   const int thermoGap = kMeterSize.width() - 2 * kThermometerSize.width();
-  BuildThermometer(0, {rightColumn, rows[1]});
-  BuildThermometer(1, {rightColumn + kThermometerSize.width() + thermoGap, rows[1]});
+  BuildThermometer(ChannelId::Temp1, {rightColumn, rows[1]});
+  BuildThermometer(ChannelId::Temp2, {rightColumn + kThermometerSize.width() + thermoGap, rows[1]});
 
   measureSettings_ = new QPushButton(QStringLiteral("Measure  Settings"), this);
   measureSettings_->setObjectName(QStringLiteral("MeasureSettings"));
@@ -125,110 +94,142 @@ MeasurePanel::MeasurePanel(SettingsStore& store, Prompts& prompts, QWidget* pare
   measureSettings_->setGeometry(rightColumn + (kMeterSize.width() - 384) / 2,
                                 rows[1] + kThermometerSize.height() + kGap, 384, 32);
 
-  setMinimumSize(rightColumn + kMeterSize.width() + kLeft,
-                 rows[2] + kMeterSize.height() + kGap);
+  setMinimumSize(rightColumn + kMeterSize.width() + kLeft, rows[2] + kMeterSize.height() + kGap);
   ShowIdleDisplay();
 }
 
 void MeasurePanel::BuildMeter(ChannelId channel, QPoint at) {
-  const std::size_t i = Index(channel);
-  const ChannelWidgets& names = kChannels[i];
-  const bool voltage = KindOf(channel) == ChannelKind::Voltage;
+  const ChannelInfo& info = Channel(channel);
+  const bool voltage = info.kind == ChannelKind::Voltage;
 
   auto* meter = new AnalogMeter(this);
-  meter->setObjectName(QLatin1String(names.gauge));
+  meter->setObjectName(info.gauge.toString());
   meter->setGeometry(QRect(at, kMeterSize));
-  meter->setCaption(QLatin1String(names.caption));
+  meter->setCaption(info.defaultName.toString());
   meter->setScaleColor(voltage ? kVoltageScale : kCurrentScale);
-  if (channel == ChannelId::Ampere3) {
-    // The battery current is the one signed scale.
-    meter->setMinValue(-100);
-  }
-  meter->setMaxValue(100);
-  SetHint(meter, voltage ? QStringLiteral("Displays analog value for  voltage")
-                         : QStringLiteral("Displays analog value for  amperage"));
+  // The minimum first: every initial maximum lies above 0.
+  meter->setMinValue(static_cast<int>(info.initialScale.min));
+  meter->setMaxValue(static_cast<int>(info.initialScale.max));
+  SetHint(meter, info.gaugeHint.toString());
   meter->setAccessibleName(meter->caption());
-  meters_[i] = meter;
+  meters_[channel] = meter;
 
-  enableBoxes_[i] = MakeEnableBox(meter, names, Qt::white);
-  enableBoxes_[i]->move(10, 8);
+  QCheckBox* box = MakeEnableBox(meter, info, Qt::white);
+  box->move(10, 8);
+  enableBoxes_[channel] = box;
+  FollowEnableBox(channel);
 
-  readouts_[i] = MakeReadout(meter, names, 73);
+  QLineEdit* readout = MakeReadout(meter, info, 73);
   const QPoint readoutAt(kMeterSize.width() - 73 - 12, kMeterSize.height() - 34 - 10);
-  readouts_[i]->move(readoutAt);
+  readout->move(readoutAt);
+  readouts_[channel] = readout;
 
-  auto* acDc = new QLabel(QStringLiteral("DC"), meter);
-  acDc->setObjectName(QLatin1String(names.acDc));
+  auto* acDc = new QLabel(AcDcText(false).toString(), meter);
+  acDc->setObjectName(info.acDcLabel.toString());
   acDc->setStyleSheet(QStringLiteral("QLabel { color: #e0e0e0; background: transparent; }"));
   acDc->setFont(PixelFont(QStringLiteral("Tahoma"), 13, true));
   acDc->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   acDc->setGeometry(readoutAt.x(), readoutAt.y() - 18, 73, 16);
-  acDcLabels_[i] = acDc;
+  acDcLabels_[channel] = acDc;
 
-  connect(enableBoxes_[i], &QCheckBox::clicked, this,
-          [this, channel] { RunGuarded(prompts_, [&] { EnableClick(channel); }); });
+  ConnectGuarded(box, &QCheckBox::clicked, this, prompts_,
+                 [this, channel] { EnableClick(channel); });
 }
 
-void MeasurePanel::BuildThermometer(int index, QPoint at) {
-  const ChannelId channel = index == 0 ? ChannelId::Temp1 : ChannelId::Temp2;
-  const std::size_t i = Index(channel);
-  const ChannelWidgets& names = kChannels[i];
+void MeasurePanel::BuildThermometer(ChannelId channel, QPoint at) {
+  const ChannelInfo& info = Channel(channel);
 
   auto* thermo = new ThermoMeter(this);
-  thermo->setObjectName(QLatin1String(names.gauge));
+  thermo->setObjectName(info.gauge.toString());
   thermo->setGeometry(QRect(at, kThermometerSize));
-  SetHint(thermo, index == 0 ? QStringLiteral("Displays analog value for temperature 1")
-                             : QStringLiteral("Displays analog value for temperature 2"));
+  thermo->setScaleMin(info.initialScale.min);
+  thermo->setScaleMax(info.initialScale.max);
+  SetHint(thermo, info.gaugeHint.toString());
   thermo->setAccessibleName(thermo->toolTip());
-  thermometers_[index] = thermo;
+  thermometers_[channel] = thermo;
 
-  auto* label = new QLabel(QLatin1String(names.caption), thermo);
-  label->setObjectName(index == 0 ? QStringLiteral("Label1") : QStringLiteral("Label2"));
+  auto* label = new QLabel(info.defaultName.toString(), thermo);
+  label->setObjectName(info.nameLabel.toString());
   label->setStyleSheet(QStringLiteral("QLabel { color: #800000; background: transparent; }"));
   label->setFont(PixelFont(QStringLiteral("Tahoma"), 16, true));
   label->setAlignment(Qt::AlignCenter);
   label->setTextFormat(Qt::PlainText);
   label->setGeometry(4, 4, kThermometerSize.width() - 8, 20);
-  temperatureLabels_[index] = label;
+  nameLabels_[channel] = label;
 
-  enableBoxes_[i] = MakeEnableBox(thermo, names, QColor(0x00, 0x80, 0x00));
-  enableBoxes_[i]->move((kThermometerSize.width() - enableBoxes_[i]->width()) / 2, 24);
+  QCheckBox* box = MakeEnableBox(thermo, info, QColor(0x00, 0x80, 0x00));
+  box->move((kThermometerSize.width() - box->width()) / 2, 24);
+  enableBoxes_[channel] = box;
+  FollowEnableBox(channel);
 
-  readouts_[i] = MakeReadout(thermo, names, 59);
-  readouts_[i]->move((kThermometerSize.width() - 59) / 2, kThermometerSize.height() - 34 - 6);
+  QLineEdit* readout = MakeReadout(thermo, info, 59);
+  readout->move((kThermometerSize.width() - 59) / 2, kThermometerSize.height() - 34 - 6);
+  readouts_[channel] = readout;
 
-  connect(enableBoxes_[i], &QCheckBox::clicked, this,
-          [this, channel] { RunGuarded(prompts_, [&] { EnableClick(channel); }); });
+  ConnectGuarded(box, &QCheckBox::clicked, this, prompts_,
+                 [this, channel] { EnableClick(channel); });
 }
 
-MeasurePanelGauges MeasurePanel::gauges() const {
-  MeasurePanelGauges gauges;
-  gauges.meters = meters_;
-  gauges.thermometers = thermometers_;
-  gauges.acDcLabels = acDcLabels_;
-  gauges.temperatureLabels = temperatureLabels_;
-  return gauges;
+void MeasurePanel::ApplyRange(ChannelId channel, const RangeItem& range) {
+  if (AnalogMeter* meter = meters_[channel]) {
+    meter->setMaxValue(static_cast<int>(range.max));
+    if (range.min) meter->setMinValue(static_cast<int>(*range.min));
+  } else {
+    ThermoMeter* thermometer = thermometers_[channel];
+    thermometer->setScaleMax(range.max);
+    if (range.min) thermometer->setScaleMin(*range.min);
+  }
+}
+
+void MeasurePanel::ShowInstrumentName(ChannelId channel, const QString& name) {
+  if (QLabel* label = nameLabels_[channel]) {
+    label->setText(name);
+  } else {
+    meters_[channel]->setCaption(name);
+    meters_[channel]->setAccessibleName(name);
+  }
+}
+
+void MeasurePanel::ShowAcDc(ChannelId channel, bool ac) {
+  acDcLabels_[channel]->setText(AcDcText(ac).toString());
 }
 
 void MeasurePanel::EnableClick(ChannelId channel) {
   const bool enabled = enableBox(channel)->isChecked();
-  store_.WriteSetting(RootKey, ChannelEnableNames[Index(channel)], FlagText(enabled));
+  store_.WriteSetting(RootKey, Channel(channel).enableValue.toString(), FlagText(enabled));
   if (!enabled) ShowIdle(channel);
 }
 
-void MeasurePanel::ShowIdle(ChannelId channel) {
-  const std::size_t i = Index(channel);
-  const ChannelKind kind = KindOf(channel);
-  if (kind == ChannelKind::Temperature) {
-    thermometers_[channel == ChannelId::Temp1 ? 0 : 1]->setValue(0.0);
-  } else {
-    meters_[i]->setPosition(0);
+void MeasurePanel::RestoreEnableFlags() {
+  for (const ChannelInfo& channel : kChannels) {
+    enableBoxes_[channel.id]->setChecked(
+        FlagFromText(store_.ReadSetting(RootKey, channel.enableValue.toString())));
   }
-  SetReadout(channel, IdleText(kind));
+}
+
+void MeasurePanel::RestoreInstrumentNames() {
+  for (const ChannelInfo& channel : kChannels) {
+    ShowInstrumentName(channel.id,
+                       store_.ReadSetting(InstrumentNamesKey, channel.nameValue.toString()));
+  }
+}
+
+void MeasurePanel::ShowIdle(ChannelId channel) {
+  ShowPosition(channel, 0);
+  SetReadout(channel, IdleText(KindOf(channel)));
+}
+
+void MeasurePanel::ShowPosition(ChannelId channel, std::int32_t position) {
+  // The thermometer shows whole degrees: it takes the rounded position too.
+  if (ThermoMeter* thermometer = thermometers_[channel]) {
+    thermometer->setValue(position);
+  } else {
+    meters_[channel]->setPosition(position);
+  }
 }
 
 void MeasurePanel::SetReadout(ChannelId channel, const QString& text) {
-  QLineEdit* readout = readouts_[Index(channel)];
+  QLineEdit* readout = readouts_[channel];
   readout->setText(text);
   // A long voltage text is wider than its field: show where it begins.
   readout->setCursorPosition(0);
@@ -238,29 +239,21 @@ void MeasurePanel::ShowIdleDisplay() {
   for (ChannelId channel : kAllChannels) ShowIdle(channel);
 }
 
-void MeasurePanel::ApplyFrame(std::span<const std::uint8_t, kFrameSize> frame,
-                              const std::function<QString(int)>& offsetText) {
-  const std::array<std::uint16_t, kChannelCount> raw = DecodeFrame(frame);
-  const QLocale locale;
-  const QChar separator = locale.decimalPoint().at(0);
+void MeasurePanel::FollowEnableBox(ChannelId channel) {
+  // Set by the user or from code: the channel settings follow the box.
+  QCheckBox* box = enableBoxes_[channel];
+  channels_.setEnabled(channel, box->isChecked());
+  connect(box, &QCheckBox::toggled, this,
+          [this, channel](bool checked) { channels_.setEnabled(channel, checked); });
+}
+
+void MeasurePanel::ShowReadings(const FrameReadings& readings) {
   for (ChannelId channel : kAllChannels) {
-    const std::size_t i = Index(channel);
-    const ChannelKind kind = KindOf(channel);
-    if (!IsRefreshed(kind, enableBoxes_[i]->isChecked(), frameParity_)) continue;
-    if (kind == ChannelKind::Temperature) {
-      const int which = channel == ChannelId::Temp1 ? 0 : 1;
-      const long double offset = ParseOffsetText(offsetText(which), locale);
-      const ChannelReading reading = ComputeReading(channel, raw[i], offset, separator);
-      // The thermometer shows whole degrees: it takes the rounded position.
-      thermometers_[which]->setValue(reading.position);
-      SetReadout(channel, reading.text);
-    } else {
-      const ChannelReading reading = ComputeReading(channel, raw[i], 0.0L, separator);
-      meters_[i]->setPosition(reading.position);
-      SetReadout(channel, reading.text);
-    }
+    const std::optional<ChannelReading>& reading = readings.readings[channel];
+    if (!reading) continue;
+    ShowPosition(channel, reading->position);
+    SetReadout(channel, reading->text);
   }
-  frameParity_ = frameParity_ == 0 ? 1 : 0;
 }
 
 }  // namespace orvex

@@ -1,4 +1,4 @@
-#include "timing_spin_edit.h"
+#include "ui/main/timing_spin_edit.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

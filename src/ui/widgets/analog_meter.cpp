@@ -1,4 +1,4 @@
-#include "analog_meter.h"
+#include "ui/widgets/analog_meter.h"
 
 #include <QFontMetricsF>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "led.h"
+#include "ui/widgets/led.h"
 
 #include <QPainter>
 

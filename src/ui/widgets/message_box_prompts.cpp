@@ -1,4 +1,4 @@
-#include "message_box_prompts.h"
+#include "ui/widgets/message_box_prompts.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "thermometer.h"
+#include "ui/widgets/thermometer.h"
 
 #include <QFontMetricsF>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "window_helpers.h"
+#include "ui/widgets/window_helpers.h"
 
 #include <QScreen>
 #include <QWidget>
@@ -16,6 +16,12 @@ void CentreOnScreen(QWidget* window) {
   QRect frame = window->frameGeometry();
   frame.moveCenter(screen->availableGeometry().center());
   window->move(frame.topLeft());
+}
+
+void ShowWindow(QWidget* window) {
+  window->show();
+  window->raise();
+  window->activateWindow();
 }
 
 }  // namespace orvex

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/guard.h"
+#include "device/channel_settings.h"
+#include "device/device_session.h"
+#include "log/measurement_log.h"
 #include "settings/ini_settings_backend.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
@@ -17,8 +21,9 @@
 namespace orvex::test {
 
 // A main window over its own settings file, in a comma-decimal locale, with
-// message boxes recorded. `Start()` creates the window as a program start would;
-// calling it again is a restart over the same settings.
+// message boxes recorded, given the session, channel settings and log it works
+// with. `Start()` creates the window and runs its FormCreate as a program start
+// would; calling it again is a restart over the same settings.
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -27,6 +32,7 @@ class MainWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     window_.reset();
+    session_.reset();
     QLocale::setDefault(QLocale::c());
   }
 
@@ -46,10 +52,15 @@ class MainWindowTest : public ::testing::Test {
   // Writes the first-run defaults, as a first start would.
   void FirstStartDone() { MakeStore()->RunFirstRunStep(); }
 
-  TMain& Start(quint16 port = 2000) {
+  TMain& Start() {
     window_.reset();
+    session_.reset();
+    log_ = std::make_unique<MeasurementLog>();
+    channels_ = std::make_unique<ChannelSettings>();
     store_ = MakeStore();
-    window_ = std::make_unique<TMain>(*store_, prompts_, port);
+    session_ = std::make_unique<DeviceSession>(*store_, prompts_, *channels_);
+    window_ = std::make_unique<TMain>(*store_, prompts_, *session_, *channels_, *log_);
+    RunGuarded(prompts_, [this] { window_->FormCreate(); });
     // Shown as at a real start, so that clicks land on laid-out controls.
     window_->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
@@ -64,8 +75,13 @@ class MainWindowTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
+  DeviceSession& session() const { return *session_; }
+
   FakePrompts prompts_;
   std::unique_ptr<SettingsStore> store_;
+  std::unique_ptr<ChannelSettings> channels_;
+  std::unique_ptr<MeasurementLog> log_;
+  std::unique_ptr<DeviceSession> session_;
   std::unique_ptr<TMain> window_;
 };
 

@@ -39,10 +39,10 @@ TEST_F(MainWindowTest, FirstStartWritesDefaultsAndLoadsNothing) {
   EXPECT_EQ(main.windowTitle(), "Orvex controller v2");
   EXPECT_EQ(main.size(), QSize(1249, 837));
   EXPECT_EQ(Find<QLineEdit>("IpEdit")->text(), "0.0.0.0");
-  EXPECT_EQ(main.session().wifi().host(), "");
+  EXPECT_EQ(session().wifi().host(), "");
   EXPECT_EQ(Find<TimingSpinEdit>("Timing")->text(), "5");
-  EXPECT_EQ(main.session().MeasureTimer().interval(), 5000);
-  EXPECT_FALSE(main.session().MeasureTimer().isActive());
+  EXPECT_EQ(session().MeasureTimer().interval(), 5000);
+  EXPECT_FALSE(session().MeasureTimer().isActive());
   EXPECT_EQ(Find<QTabWidget>("PageControl1")->currentIndex(), 0);
   EXPECT_EQ(Find<QPushButton>("Connect")->text(), "DisConnected");
 
@@ -86,14 +86,20 @@ TEST_F(MainWindowTest, SecondStartLoadsStoredValues) {
   EXPECT_EQ(Stored(RootKey, "Temperature 1 enable"), "-1");
 
   EXPECT_EQ(Find<QLineEdit>("IpEdit")->text(), "10.1.2.3");
-  EXPECT_EQ(main.session().wifi().host(), "10.1.2.3");
+  EXPECT_EQ(session().wifi().host(), "10.1.2.3");
   EXPECT_EQ(Find<TimingSpinEdit>("Timing")->text(), "7");
-  EXPECT_EQ(main.session().MeasureTimer().interval(), 7000);
+  EXPECT_EQ(session().MeasureTimer().interval(), 7000);
 
   EXPECT_TRUE(Find<QCheckBox>("Din2")->isChecked());
   EXPECT_EQ(ShapeColor(Find<QFrame>("Din21")), QColor(0x00, 0x80, 0x00));
   EXPECT_EQ(ShapeColor(Find<QFrame>("Din11")), QColor(0xFF, 0x00, 0x00));
   EXPECT_EQ(Find<QLineEdit>("Tmp1")->text(), "1,5");
+  // The channel settings the session and the log tick read follow the controls.
+  EXPECT_TRUE(channels_->enabled(ChannelId::Volt2));
+  EXPECT_TRUE(channels_->enabled(ChannelId::Temp1));
+  EXPECT_FALSE(channels_->enabled(ChannelId::Volt1));
+  EXPECT_EQ(channels_->offsetText(ChannelId::Temp1), "1,5");
+  EXPECT_EQ(channels_->offsetText(ChannelId::Temp2), "0");
   EXPECT_EQ(Find<QLabel>("Dig3In")->text(), "Pump");
   EXPECT_EQ(Find<QComboBox>("RenameInputs")->itemText(2), "Pump");
   EXPECT_EQ(Find<QLabel>("Dig1Out")->text(), "");
@@ -116,22 +122,22 @@ TEST_F(MainWindowTest, MissingFlagStopsTheLoadThere) {
   EXPECT_TRUE(main.measurePanel().enableBox(ChannelId::Volt1)->isChecked());
   EXPECT_FALSE(main.measurePanel().enableBox(ChannelId::Volt3)->isChecked());
   EXPECT_EQ(Find<QLineEdit>("IpEdit")->text(), "0.0.0.0");
-  EXPECT_EQ(main.session().wifi().host(), "");
+  EXPECT_EQ(session().wifi().host(), "");
   EXPECT_EQ(Find<TimingSpinEdit>("Timing")->text(), "5");
-  EXPECT_EQ(main.session().MeasureTimer().interval(), 1000);
+  EXPECT_EQ(session().MeasureTimer().interval(), 1000);
 }
 
 TEST_F(MainWindowTest, TimingLoadsWithoutRangeCheckAndStopsAtNonInteger) {
   FirstStartDone();
   Store(RootKey, "Timing", "100");
-  TMain& main = Start();
+  Start();
   auto* timing = Find<TimingSpinEdit>("Timing");
   EXPECT_EQ(timing->text(), "100");
-  EXPECT_EQ(main.session().MeasureTimer().interval(), 100000);
+  EXPECT_EQ(session().MeasureTimer().interval(), 100000);
   timing->stepBy(1);
   EXPECT_EQ(timing->text(), "60");
   EXPECT_EQ(Stored(RootKey, "Timing"), "60");
-  EXPECT_EQ(main.session().MeasureTimer().interval(), 60000);
+  EXPECT_EQ(session().MeasureTimer().interval(), 60000);
   QTest::keyClick(timing, Qt::Key_Down);
   EXPECT_EQ(timing->text(), "59");
 
@@ -165,7 +171,7 @@ QPoint ArrowCentre(QAbstractSpinBox* spin, QStyle::SubControl arrow) {
 
 TEST_F(MainWindowTest, TimingMovesOneStepByArrowsAndUpDownKeysOnly) {
   FirstStartDone();
-  TMain& main = Start();
+  Start();
   auto* timing = Find<TimingSpinEdit>("Timing");
   timing->setFocus();
 
@@ -203,12 +209,12 @@ TEST_F(MainWindowTest, TimingMovesOneStepByArrowsAndUpDownKeysOnly) {
     // Each input starts from 30, shown and stored.
     timing->setText("30");
     Store(RootKey, "Timing", "30");
-    main.session().MeasureTimer().setInterval(30000);
+    session().MeasureTimer().setInterval(30000);
     input.act();
     const QString expected = QLatin1String(input.expected);
     EXPECT_EQ(timing->text(), expected) << input.what;
     EXPECT_EQ(Stored(RootKey, "Timing"), expected) << input.what;
-    EXPECT_EQ(main.session().MeasureTimer().interval(), expected.toInt() * 1000) << input.what;
+    EXPECT_EQ(session().MeasureTimer().interval(), expected.toInt() * 1000) << input.what;
   }
   EXPECT_TRUE(prompts_.boxes.empty());
 }
@@ -219,9 +225,9 @@ TEST_F(MainWindowTest, HandEditedTimingOutsideAnyUsefulRangeKeepsTheLogTimerSane
       {"0", 1000}, {"-5", 1000}, {"2147483647", std::numeric_limits<int>::max()}};
   for (const auto& [stored, interval] : cases) {
     Store(RootKey, "Timing", stored);
-    TMain& main = Start();
+    Start();
     EXPECT_EQ(Find<TimingSpinEdit>("Timing")->text(), stored);
-    EXPECT_EQ(main.session().MeasureTimer().interval(), interval) << stored;
+    EXPECT_EQ(session().MeasureTimer().interval(), interval) << stored;
   }
   EXPECT_TRUE(prompts_.boxes.empty());
 }
@@ -234,12 +240,14 @@ TEST_F(MainWindowTest, EnableClicksStoreFlagsAndShowIdle) {
 
   QTest::mouseClick(box, Qt::LeftButton);
   EXPECT_EQ(Stored(RootKey, "Ampere 3 enable"), "true");
+  EXPECT_TRUE(channels_->enabled(ChannelId::Ampere3));
   meter->setPosition(42);
   readout->setText("typed");
   EXPECT_EQ(readout->text(), "typed");
 
   QTest::mouseClick(box, Qt::LeftButton);
   EXPECT_EQ(Stored(RootKey, "Ampere 3 enable"), "false");
+  EXPECT_FALSE(channels_->enabled(ChannelId::Ampere3));
   EXPECT_EQ(meter->position(), 0);
   EXPECT_EQ(readout->text(), "0,0");
 
@@ -330,6 +338,7 @@ TEST_F(MainWindowTest, ServiceEntryRevealsAndStoresOffsets) {
   tmp1->clear();
   QTest::keyClicks(tmp1, "-12,75");
   EXPECT_EQ(tmp1->text(), "-12,");
+  EXPECT_EQ(channels_->offsetText(ChannelId::Temp1), "-12,") << "in effect before OK";
   tmp2->setText("0,000125");
   QTest::mouseClick(ok, Qt::LeftButton);
   EXPECT_FALSE(tmp1->isVisible());
@@ -378,7 +387,7 @@ TEST_F(MainWindowTest, Tmp1LimitsTypingButNotALongerStoredText) {
 TEST_F(MainWindowTest, EveryActionThatCannotStoreSaysSoOnce) {
   FirstStartDone();
   Store(RootKey, "Tmp1", "1,5");
-  TMain& main = Start();
+  Start();
   auto* timing = Find<TimingSpinEdit>("Timing");
   Find<QTabWidget>("PageControl1")->setCurrentIndex(1);
   QTest::mouseDClick(Find<QLabel>("Image1"), Qt::LeftButton);
@@ -420,7 +429,7 @@ TEST_F(MainWindowTest, EveryActionThatCannotStoreSaysSoOnce) {
   EXPECT_EQ(Stored(RootKey, "Tmp1"), "1,5");
   // The controls show what the user did; the log interval follows Timing.
   EXPECT_EQ(timing->text(), "7");
-  EXPECT_EQ(main.session().MeasureTimer().interval(), 7000);
+  EXPECT_EQ(session().MeasureTimer().interval(), 7000);
 }
 
 TEST_F(MainWindowTest, Button4OpensANewEmptyPasswordWindowEachClick) {

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "core/channels.h"
+#include "core/guard.h"
+#include "device/channel_settings.h"
 #include "settings/ini_settings_backend.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 #include "support/fake_prompts.h"
 #include "support/recording_backend.h"
 #include "support/test_printers.h"
-#include "ui/measure_settings/measure_panel_gauges.h"
-#include "ui/measure_settings/msr_setings.h"
+#include "ui/main/measure_panel.h"
+#include "ui/measure_settings/measure_settings_dialog.h"
 #include "ui/measure_settings/radio_group.h"
 #include "ui/widgets/analog_meter.h"
 #include "ui/widgets/thermometer.h"
@@ -32,50 +35,9 @@ namespace orvex::test {
 
 using Write = SettingsWrite;
 
-// The main window's gauges and labels as the main window creates them.
-struct Panel {
-  Panel() {
-    const std::array<const char*, 7> meterNames = {"Volt1",   "Volt2",   "Volt3",  "Ameter1",
-                                                   "Ameter2", "Ameter3", "Ameter4"};
-    const std::array<const char*, 7> captions = {"Voltage 1", "Voltage 2", "Voltage 3", "Ampere 1",
-                                                 "Ampere 2",  "Ampere 3",  "Ampere 4"};
-    const std::array<const char*, 7> acDcNames = {"V1AcDc", "V2AcDc", "V3AcDc", "A1AcDc",
-                                                  "A2AcDc", "A3AcDc", "A4AcDc"};
-    for (std::size_t i = 0; i < meters.size(); ++i) {
-      meters[i] = std::make_unique<AnalogMeter>();
-      meters[i]->setObjectName(QString::fromLatin1(meterNames[i]));
-      meters[i]->setCaption(QString::fromLatin1(captions[i]));
-      acDcLabels[i] = std::make_unique<QLabel>(QStringLiteral("DC"));
-      acDcLabels[i]->setObjectName(QString::fromLatin1(acDcNames[i]));
-    }
-    meters[5]->setMinValue(-100);
-    for (std::size_t i = 0; i < thermometers.size(); ++i) {
-      thermometers[i] = std::make_unique<ThermoMeter>();
-      temperatureLabels[i] = std::make_unique<QLabel>(QStringLiteral("Temp %1").arg(i + 1));
-    }
-  }
-
-  MeasurePanelGauges gauges() const {
-    MeasurePanelGauges result;
-    for (std::size_t i = 0; i < meters.size(); ++i) {
-      result.meters[i] = meters[i].get();
-      result.acDcLabels[i] = acDcLabels[i].get();
-    }
-    for (std::size_t i = 0; i < thermometers.size(); ++i) {
-      result.thermometers[i] = thermometers[i].get();
-      result.temperatureLabels[i] = temperatureLabels[i].get();
-    }
-    return result;
-  }
-
-  std::array<std::unique_ptr<AnalogMeter>, 7> meters;
-  std::array<std::unique_ptr<ThermoMeter>, 2> thermometers;
-  std::array<std::unique_ptr<QLabel>, 7> acDcLabels;
-  std::array<std::unique_ptr<QLabel>, 2> temperatureLabels;
-};
-
-// The dialog over a real INI file in a temporary folder. A restart destroys the
-// dialog, the gauges and the store and builds new ones over the same file.
+// The dialog over a real INI file in a temporary folder, its announcements
+// applied to a real measure panel as the program wires them. A restart destroys
+// the dialog, the panel and the store and builds new ones over the same file.
 class DialogTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
@@ -99,16 +61,24 @@ class DialogTest : public ::testing::Test {
     ASSERT_TRUE(store.RunFirstRunStep());
   }
 
-  // Creates the gauges, the store and the dialog, which restores itself.
+  // Creates the store, the panel and the dialog, which restores itself.
   void Start() {
     dialog_.reset();
-    panel_ = std::make_unique<Panel>();
+    panel_.reset();
     // Each start records afresh, as its own store would.
     writes_.clear();
     auto backend = std::make_unique<RecordingBackend>(iniPath(), writes_);
     backend_ = backend.get();
     store_ = std::make_unique<SettingsStore>(std::move(backend), prompts_);
-    dialog_ = std::make_unique<TMsrSetings>(*store_, prompts_, panel_->gauges());
+    panel_ = std::make_unique<MeasurePanel>(*store_, prompts_, channels_);
+    dialog_ = std::make_unique<TMsrSetings>(*store_, prompts_);
+    QObject::connect(dialog_.get(), &TMsrSetings::rangeChosen, panel_.get(),
+                     &MeasurePanel::ApplyRange);
+    QObject::connect(dialog_.get(), &TMsrSetings::instrumentRenamed, panel_.get(),
+                     &MeasurePanel::ShowInstrumentName);
+    QObject::connect(dialog_.get(), &TMsrSetings::acDcLabelChanged, panel_.get(),
+                     &MeasurePanel::ShowAcDc);
+    RunGuarded(prompts_, [this] { dialog_->FormCreate(); });
   }
   void FirstStart() {
     RunFirstRun();
@@ -153,19 +123,26 @@ class DialogTest : public ::testing::Test {
     QTest::keyClicks(Ren(), name);
   }
 
-  AnalogMeter& Meter(std::size_t i) const { return *panel_->meters[i]; }
-  ThermoMeter& Thermo(std::size_t i) const { return *panel_->thermometers[i]; }
-  QLabel& AcDcLabel(std::size_t i) const { return *panel_->acDcLabels[i]; }
-  QLabel& TemperatureLabel(std::size_t i) const { return *panel_->temperatureLabels[i]; }
+  // Instrument i in channel order; a thermometer's index counts from Temp1.
+  AnalogMeter& Meter(std::size_t i) const { return *panel_->meter(kAllChannels[i]); }
+  ThermoMeter& Thermo(std::size_t i) const { return *panel_->thermometer(kAllChannels[7 + i]); }
+  QLabel& AcDcLabel(std::size_t i) const { return *panel_->acDcLabel(kAllChannels[i]); }
+  QLabel& TemperatureLabel(std::size_t i) const { return *panel_->nameLabel(kAllChannels[7 + i]); }
 
   QTemporaryDir dir_;
   FakePrompts prompts_;
-  std::unique_ptr<Panel> panel_;
+  ChannelSettings channels_;
   std::unique_ptr<SettingsStore> store_;
+  std::unique_ptr<MeasurePanel> panel_;
   std::vector<Write> writes_;
   RecordingBackend* backend_ = nullptr;
   std::unique_ptr<TMsrSetings> dialog_;
 };
+
+// Stored value names of instrument i in channel order.
+inline QString RangeValueOf(std::size_t i) { return kChannels[i].rangeValue.toString(); }
+inline QString AcDcValueOf(std::size_t i) { return kChannels[i].acDcValue.toString(); }
+inline QString NameValueOf(std::size_t i) { return kChannels[i].nameValue.toString(); }
 
 inline constexpr std::array<const char*, 9> kRangeGroups = {"V1Range", "V2Range",    "V3Range",
                                                             "A1Range", "A2Range",    "A3Range",

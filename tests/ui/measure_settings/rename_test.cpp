@@ -143,7 +143,7 @@ TEST_F(RenameTest, ANameSurvivesTheCloseBoxAndARestartWhileTheEntryStartsAgain) 
 
   dialog_->close();
   EXPECT_EQ(Meter(3).caption(), QStringLiteral("Panel current"));
-  EXPECT_EQ(Stored(InstrumentNamesKey, InstrumentNameNames[3]), QStringLiteral("Panel current"));
+  EXPECT_EQ(Stored(InstrumentNamesKey, NameValueOf(3)), QStringLiteral("Panel current"));
 
   Restart();
   EXPECT_EQ(Group("A1Range")->title(), QStringLiteral("Panel current range"));

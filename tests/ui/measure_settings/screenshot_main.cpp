@@ -1,19 +1,16 @@
 // Renders the measurement settings dialog as it looks after a first start, over
 // a throw-away settings file, into the PNG file named on the command line.
+#include "core/guard.h"
 #include "settings/ini_settings_backend.h"
 #include "settings/settings_store.h"
 #include "support/fake_prompts.h"
-#include "ui/measure_settings/msr_setings.h"
-#include "ui/widgets/analog_meter.h"
-#include "ui/widgets/thermometer.h"
+#include "ui/measure_settings/measure_settings_dialog.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QPixmap>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <array>
 #include <clocale>
 #include <cstdio>
 #include <memory>
@@ -33,24 +30,8 @@ int main(int argc, char** argv) {
       prompts);
   store.RunFirstRunStep();
 
-  std::array<std::unique_ptr<orvex::AnalogMeter>, 7> meters;
-  std::array<std::unique_ptr<orvex::ThermoMeter>, 2> thermometers;
-  std::array<std::unique_ptr<QLabel>, 9> labels;
-  orvex::MeasurePanelGauges gauges;
-  for (std::size_t i = 0; i < meters.size(); ++i) {
-    meters[i] = std::make_unique<orvex::AnalogMeter>();
-    labels[i] = std::make_unique<QLabel>();
-    gauges.meters[i] = meters[i].get();
-    gauges.acDcLabels[i] = labels[i].get();
-  }
-  for (std::size_t i = 0; i < thermometers.size(); ++i) {
-    thermometers[i] = std::make_unique<orvex::ThermoMeter>();
-    labels[7 + i] = std::make_unique<QLabel>();
-    gauges.thermometers[i] = thermometers[i].get();
-    gauges.temperatureLabels[i] = labels[7 + i].get();
-  }
-
-  orvex::TMsrSetings dialog(store, prompts, gauges);
+  orvex::TMsrSetings dialog(store, prompts);
+  orvex::RunGuarded(prompts, [&dialog] { dialog.FormCreate(); });
   dialog.show();
   if (!QTest::qWaitForWindowExposed(&dialog)) return 1;
   for (const auto& box : prompts.boxes) std::fprintf(stderr, "%s\n", qPrintable(box.text));

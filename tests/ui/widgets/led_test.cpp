@@ -14,6 +14,10 @@ struct LedCase {
   bool customColours;
   QColor centre;  // what the middle of the lens shows
 };
+void PrintTo(const LedCase& c, std::ostream* os) {
+  *os << (c.active ? "on" : "off")
+      << (c.customColours ? " in custom colours" : " in default colours");
+}
 
 class LedColour : public ::testing::TestWithParam<LedCase> {};
 

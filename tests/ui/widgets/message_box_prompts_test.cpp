@@ -65,9 +65,11 @@ class MessageBoxPromptsTest : public ::testing::Test {
 };
 
 struct KindCase {
+  const char* name;
   void (Prompts::*show)(const QString&);
   QMessageBox::Icon icon;
 };
+void PrintTo(const KindCase& c, std::ostream* os) { *os << c.name; }
 
 class MessageBoxKinds : public MessageBoxPromptsTest,
                         public ::testing::WithParamInterface<KindCase> {};
@@ -88,11 +90,11 @@ TEST_P(MessageBoxKinds, ShowAModalBoxWithItsIconAndOk) {
   EXPECT_EQ(seen->buttonCount, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, MessageBoxKinds,
-                         ::testing::Values(KindCase{&Prompts::message, QMessageBox::NoIcon},
-                                           KindCase{&Prompts::information,
-                                                    QMessageBox::Information},
-                                           KindCase{&Prompts::error, QMessageBox::Critical}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, MessageBoxKinds,
+    ::testing::Values(KindCase{"message", &Prompts::message, QMessageBox::NoIcon},
+                      KindCase{"information", &Prompts::information, QMessageBox::Information},
+                      KindCase{"error", &Prompts::error, QMessageBox::Critical}));
 
 TEST_F(MessageBoxPromptsTest, OutlivesItsOwner) {
   auto owner = std::make_unique<QWidget>();

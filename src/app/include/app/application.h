@@ -1,0 +1,86 @@
+#pragma once
+
+#include "device/channel_settings.h"
+
+#include <QtGlobal>
+
+#include <memory>
+
+namespace orvex {
+
+class DeviceSession;
+class LogActions;
+class LogDialogs;
+class LogExporter;
+class MeasurementLog;
+class MessageBoxPrompts;
+class PortDialogs;
+class Prompts;
+class SettingsStore;
+class TForm1;
+class TForm2;
+class TMain;
+class TMsrSetings;
+
+// The program, assembled in one place: the settings store, the channel
+// settings, the device session, the measurement log with its actions and
+// exporter, and the four windows in their fixed order. The main window first
+// (its FormCreate runs the first-run step and loads the stored settings), then
+// the About window, the setup window (which loads the serial-port settings) and
+// last the measurement settings dialog (whose restore gives the main window's
+// gauges their stored scales). Each window is wired before its FormCreate runs;
+// an error in one is shown and start-up goes on.
+//
+// Every connection between these objects is made here; the objects know only
+// what they are given. Everything lives until the Application is destroyed.
+// GUI thread only.
+class Application {
+ public:
+  // The services the program uses; null members are replaced by the production
+  // ones (real message boxes and dialogs, the platform's settings and exporter).
+  struct Services {
+    std::unique_ptr<SettingsStore> store;
+    Prompts* prompts = nullptr;
+    LogDialogs* logDialogs = nullptr;
+    LogExporter* exporter = nullptr;
+    PortDialogs* portDialogs = nullptr;
+    quint16 devicePort = 2000;
+  };
+
+  Application();
+  explicit Application(Services services);
+  ~Application();
+
+  TMain* main() const { return main_.get(); }
+  TForm1* about() const { return about_.get(); }
+  TForm2* setup() const { return setup_.get(); }
+  TMsrSetings* measureSettings() const { return measureSettings_.get(); }
+  DeviceSession& session() const { return *session_; }
+  MeasurementLog& log() const { return *log_; }
+  LogActions& logActions() const { return *logActions_; }
+  SettingsStore& store() const { return *store_; }
+
+ private:
+  void CreateMainWindow(Prompts& prompts);
+  void CreateMeasureSettings(Prompts& prompts);
+  void CreateLogActions(Prompts& prompts, LogDialogs* dialogs, LogExporter* exporter);
+
+  // Production services, when not given. Declared first: they outlive the rest.
+  std::unique_ptr<MessageBoxPrompts> ownPrompts_;
+  std::unique_ptr<LogDialogs> ownLogDialogs_;
+  std::unique_ptr<LogExporter> ownExporter_;
+  std::unique_ptr<PortDialogs> ownPortDialogs_;
+
+  // Destroyed in the reverse order: the windows before what they were given.
+  std::unique_ptr<SettingsStore> store_;
+  ChannelSettings channels_;
+  std::unique_ptr<DeviceSession> session_;
+  std::unique_ptr<MeasurementLog> log_;
+  std::unique_ptr<TMain> main_;
+  std::unique_ptr<TForm1> about_;
+  std::unique_ptr<TForm2> setup_;
+  std::unique_ptr<TMsrSetings> measureSettings_;
+  std::unique_ptr<LogActions> logActions_;
+};
+
+}  // namespace orvex
