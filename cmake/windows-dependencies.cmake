@@ -12,7 +12,9 @@ if(ORVEX_BUILD_TESTS AND NOT TARGET GTest::gtest)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
     add_subdirectory(${ORVEX_GOOGLETEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest
                      EXCLUDE_FROM_ALL SYSTEM)
-    add_library(GTest::gtest ALIAS gtest)
+    if(NOT TARGET GTest::gtest)
+      add_library(GTest::gtest ALIAS gtest)
+    endif()
   endif()
 endif()
 
@@ -22,6 +24,8 @@ endif()
 # Without one, the Windows export needs Excel.
 set(ORVEX_XLSXWRITER_SOURCE_DIR "" CACHE PATH "libxlsxwriter's source tree")
 if(ORVEX_XLSXWRITER_SOURCE_DIR AND NOT TARGET orvex_xlsxwriter)
+  # zlib linked in, so that the programs need no zlib1.dll beside them.
+  set(ZLIB_USE_STATIC_LIBS ON)
   find_package(ZLIB REQUIRED)
   set(xlsx ${ORVEX_XLSXWRITER_SOURCE_DIR})
   add_library(orvex_xlsxwriter STATIC

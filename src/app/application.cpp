@@ -3,7 +3,9 @@
 #include "core/guard.h"
 #include "device/device_session.h"
 #include "log/measurement_log.h"
+#ifdef ORVEX_HAVE_XLSX_EXPORTER
 #include "log/xlsx_log_exporter.h"
+#endif
 #include "settings/settings_store.h"
 #include "ui/log/log_actions.h"
 #include "ui/log/standard_log_dialogs.h"
@@ -28,9 +30,15 @@
 namespace orvex {
 namespace {
 
+// Excel where it is installed; the workbook written by the program itself
+// where it is not, or a clear error when this build has no such writer.
 std::unique_ptr<LogExporter> PlatformExporter() {
 #ifdef Q_OS_WIN
+#ifdef ORVEX_HAVE_XLSX_EXPORTER
+  return std::make_unique<ExcelComExporter>(std::make_unique<XlsxLogExporter>());
+#else
   return std::make_unique<ExcelComExporter>();
+#endif
 #else
   return std::make_unique<XlsxLogExporter>();
 #endif

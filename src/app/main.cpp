@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   orvex::Application program;
-  QObject::connect(program.main(), &orvex::TMain::closed, &app, &QApplication::quit);
-  program.main()->show();
+  QObject::connect(program.mainWindow(), &orvex::TMain::closed, &app, &QApplication::quit);
+  program.mainWindow()->show();
   return QApplication::exec();
 }

@@ -120,9 +120,11 @@ qint64 Win32SerialPort::Write(const QByteArray& bytes) {
   DWORD written = 0;
   if (!WriteFile(HandleOf(handle_), bytes.constData(), static_cast<DWORD>(bytes.size()), &written,
                  nullptr)) {
+    abandoned_ = true;
     Fail("WriteFile function failed", GetLastError());
   }
   if (static_cast<qint64>(written) < bytes.size()) {
+    abandoned_ = true;
     Close();
     throw Error(QStringLiteral("Writing to the com port timed out after %1 of %2 bytes")
                     .arg(written)
@@ -133,11 +135,18 @@ qint64 Win32SerialPort::Write(const QByteArray& bytes) {
 
 void Win32SerialPort::Close() {
   if (!isOpen()) return;
-  // Abandons transfers still running; nothing that the driver holds is thrown
-  // away, so a completed write reaches the line whole.
-  PurgeComm(HandleOf(handle_), PURGE_TXABORT | PURGE_RXABORT);
+  if (abandoned_) {
+    // What a failed or timed-out write left in the driver is thrown away.
+    PurgeComm(HandleOf(handle_), PURGE_TXABORT | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_RXCLEAR);
+  } else {
+    // A completed write may still sit in the driver's buffer: it goes out whole
+    // before the port closes. (Purging here would throw it away: on some
+    // drivers, Wine's among them, aborting also clears the buffer.)
+    FlushFileBuffers(HandleOf(handle_));
+  }
   CloseHandle(HandleOf(handle_));
   handle_ = nullptr;
+  abandoned_ = false;
 }
 
 void Win32SerialPort::Fail(const char* text, unsigned long systemError) {

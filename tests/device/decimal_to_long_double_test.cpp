@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -132,6 +133,10 @@ struct Neighbours {
   std::uint64_t significand;  // of x
   int exponent;               // x = significand * 2^exponent
 };
+
+void PrintTo(const Neighbours& n, std::ostream* os) {
+  *os << "significand 0x" << std::hex << n.significand << std::dec << " exponent " << n.exponent;
+}
 
 class Midpoints : public ::testing::TestWithParam<Neighbours> {};
 

@@ -41,6 +41,8 @@ class SimulatorSessionTest : public ::testing::Test {
     port_ = quint16(qEnvironmentVariableIntValue("ORVEX_SIM_PORT"));
     ASSERT_NE(port_, 0) << "run inside with-simulator.sh (ORVEX_SIM_PORT)";
     for (ChannelId channel : kAllChannels) channels_.setEnabled(channel, true);
+    channels_.setOffsetText(ChannelId::Temp1, QStringLiteral("0"));
+    channels_.setOffsetText(ChannelId::Temp2, QStringLiteral("-1,5"));
     session_ = std::make_unique<DeviceSession>(store_, prompts_, channels_, port_);
     session_->wifi().setHost(QStringLiteral("127.0.0.1"));
     QObject::connect(session_.get(), &DeviceSession::linkStateChanged,
@@ -73,6 +75,7 @@ TEST_F(SimulatorSessionTest, ConnectsReceivesTheSimulatedDayAndSendsCommands) {
     EXPECT_TRUE(frames_[i].complete);
     const FrameReadings again = ComputeFrame(expected, channels_.enabledFlags(), channels_.offsetTexts(),
                                              frames_[i].parity, QLocale());
+    EXPECT_EQ(frames_[i].error.toStdString(), "");
     for (ChannelId channel : kAllChannels) {
       ASSERT_EQ(frames_[i].readings[channel].has_value(), again.readings[channel].has_value());
       if (frames_[i].readings[channel]) {

@@ -8,7 +8,8 @@
 // on which the test asks what reached the terminal. Requests, one a line:
 //   read N      the next N bytes the port sent (fewer if they do not come)
 //   pending     the bytes sent but not read yet, without waiting
-//   settings    the terminal's line settings, as "name=value" words
+//   settings    the terminal's line settings, as "name=value" words (rate,
+//               stop bits, kind of parity, flow control, output processing)
 // Each answer is its length in decimal, a line feed, then the bytes.
 // Exits with COMMAND's exit code; removes LINK again.
 #include "pseudo_terminal.h"
@@ -30,8 +31,7 @@ QByteArray Settings(orvex::test::PseudoTerminal& terminal) {
   const termios line = terminal.LineSettings();
   const auto flag = [](tcflag_t value, tcflag_t bit) { return (value & bit) != 0 ? 1 : 0; };
   return QStringLiteral(
-             "rate=%1 cstopb=%2 parodd=%3 cmspar=%4 crtscts=%5 ixon=%6 ixoff=%7 inpck=%8 "
-             "opost=%9")
+             "rate=%1 cstopb=%2 parodd=%3 cmspar=%4 crtscts=%5 ixon=%6 ixoff=%7 opost=%8")
       .arg(terminal.OutputRate())
       .arg(flag(line.c_cflag, CSTOPB))
       .arg(flag(line.c_cflag, PARODD))
@@ -39,7 +39,6 @@ QByteArray Settings(orvex::test::PseudoTerminal& terminal) {
       .arg(flag(line.c_cflag, CRTSCTS))
       .arg(flag(line.c_iflag, IXON))
       .arg(flag(line.c_iflag, IXOFF))
-      .arg(flag(line.c_iflag, INPCK))
       .arg(flag(line.c_oflag, OPOST))
       .toLatin1();
 }

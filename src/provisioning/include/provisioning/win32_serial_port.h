@@ -33,13 +33,15 @@ class Win32SerialPort {
   // "WriteFile function failed (Error: n)", a write cut short by the time-out a
   // text with the number of bytes written; either way the port is closed.
   qint64 Write(const QByteArray& bytes);
-  // Abandons pending transfers and closes the port; nothing when closed.
+  // Closes the port once what was written has gone out; after a failed write
+  // abandons what is left. Nothing when closed.
   void Close();
 
  private:
   [[noreturn]] void Fail(const char* text, unsigned long systemError);
 
   void* handle_ = nullptr;  // HANDLE, nullptr while closed
+  bool abandoned_ = false;  // a write failed or ran out of time
 };
 
 // The serial ports the system registers under

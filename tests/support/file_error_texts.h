@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace orvex::test {
+
+// The system's reasons for failed file operations as Qt words them: the C
+// library's texts on POSIX systems, Qt's own for the Windows error codes.
+#ifdef _WIN32
+inline const QString kNoSuchFileText = QStringLiteral("File not found");
+inline const QString kNoSuchFolderText = QStringLiteral("Path not found");
+#else
+inline const QString kNoSuchFileText = QStringLiteral("No such file or directory");
+inline const QString kNoSuchFolderText = QStringLiteral("No such file or directory");
+#endif
+
+}  // namespace orvex::test
