@@ -77,7 +77,7 @@ digest="$("$linux_build/tests/device/reading_digest")"
 
 cmake -S "$root" -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" \
   -DORVEX_QT_MINGW="$qt" \
   -DORVEX_SQLITE_SOURCE_DIR="$sqlite" \
   -DORVEX_XLSXWRITER_SOURCE_DIR="$xlsx" \
@@ -90,13 +90,13 @@ wait "$prefix_job" || { cat "$build/wine-prefix.log"; exit 1; }
 
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export QT_QPA_PLATFORM=offscreen
+# One server for the whole run, so that each test does not wait for one to start.
+wineserver -p >"$build/wineserver.log" 2>&1 || true
 # Qt's DLLs and plugins straight from the Qt prefix, MinGW's runtime from the toolchain.
 WINEPATH="$(winepath -w "$qt/bin");$(winepath -w /usr/lib/gcc/x86_64-w64-mingw32/12-posix)"
 WINEPATH="$WINEPATH;$(winepath -w /usr/x86_64-w64-mingw32/lib)"
 QT_PLUGIN_PATH="$(winepath -w "$qt/plugins")"
 export WINEPATH QT_PLUGIN_PATH
-# One server for the whole run, so that each test does not wait for one to start.
-wineserver -p
 cd "$build"
 status=0
 ctest --output-on-failure -j2 --timeout 300 || status=$?

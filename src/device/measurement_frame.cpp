@@ -279,7 +279,6 @@ float ChannelValue(ChannelKind kind, std::uint16_t raw, long double offset) {
   throw Error(QStringLiteral("'%1' is not a valid floating point value").arg(text));
 }
 
-
 }  // namespace
 
 ChannelMap<std::uint16_t> DecodeFrame(std::span<const std::uint8_t, kFrameSize> bytes) {

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,7 +27,8 @@ using Frame = std::array<std::uint8_t, kFrameSize>;
 
 // The simulator's output so far, one entry a line.
 QStringList SimulatorLines() {
-  QFile file(QDir::fromNativeSeparators(QStringLiteral("Z:") + qEnvironmentVariable("ORVEX_SIM_OUTPUT")));
+  QFile file(
+      QDir::fromNativeSeparators(QStringLiteral("Z:") + qEnvironmentVariable("ORVEX_SIM_OUTPUT")));
   if (!file.open(QIODevice::ReadOnly)) return {};
   return QString::fromLatin1(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
@@ -42,7 +44,9 @@ class SimulatorSessionTest : public ::testing::Test {
     ASSERT_NE(port_, 0) << "run inside with-simulator.sh (ORVEX_SIM_PORT)";
     for (ChannelId channel : kAllChannels) channels_.setEnabled(channel, true);
     channels_.setOffsetText(ChannelId::Temp1, QStringLiteral("0"));
-    channels_.setOffsetText(ChannelId::Temp2, QStringLiteral("-1,5"));
+    // In the locale the session reads numbers in (under Wine, the prefix's).
+    channels_.setOffsetText(ChannelId::Temp2,
+                            QStringLiteral("-1") + QLocale().decimalPoint() + QStringLiteral("5"));
     session_ = std::make_unique<DeviceSession>(store_, prompts_, channels_, port_);
     session_->wifi().setHost(QStringLiteral("127.0.0.1"));
     QObject::connect(session_.get(), &DeviceSession::linkStateChanged,
@@ -73,8 +77,8 @@ TEST_F(SimulatorSessionTest, ConnectsReceivesTheSimulatedDayAndSendsCommands) {
     const auto expected = day.frame(i);
     EXPECT_EQ(frames_[i].bytes, expected) << "frame " << i;
     EXPECT_TRUE(frames_[i].complete);
-    const FrameReadings again = ComputeFrame(expected, channels_.enabledFlags(), channels_.offsetTexts(),
-                                             frames_[i].parity, QLocale());
+    const FrameReadings again = ComputeFrame(expected, channels_.enabledFlags(),
+                                             channels_.offsetTexts(), frames_[i].parity, QLocale());
     EXPECT_EQ(frames_[i].error.toStdString(), "");
     for (ChannelId channel : kAllChannels) {
       ASSERT_EQ(frames_[i].readings[channel].has_value(), again.readings[channel].has_value());
@@ -83,9 +87,10 @@ TEST_F(SimulatorSessionTest, ConnectsReceivesTheSimulatedDayAndSendsCommands) {
       }
     }
   }
-  // Voltages on every second frame from the first.
-  EXPECT_TRUE(frames_[0].readings[ChannelId::Volt1].has_value());
-  EXPECT_FALSE(frames_[1].readings[ChannelId::Volt1].has_value());
+  // Voltages on every second frame, from the second (FrameParity starts at 0).
+  EXPECT_FALSE(frames_[0].readings[ChannelId::Volt1].has_value());
+  EXPECT_TRUE(frames_[1].readings[ChannelId::Volt1].has_value());
+  EXPECT_TRUE(frames_[1].readings[ChannelId::Ampere1].has_value());
 
   // A command line reaches the simulator, which prints what it received.
   session_->wifi().SendText(QByteArrayLiteral("CMD101\r"));

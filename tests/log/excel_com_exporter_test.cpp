@@ -95,13 +95,13 @@ class FakeObject : public IDispatch {
     QStringList arguments;
     // Arguments come in reverse order.
     for (UINT i = parameters->cArgs; i-- > 0;) arguments << ArgumentText(parameters->rgvarg[i]);
-    const QString kindText = kind == DISPATCH_PROPERTYPUT ? QStringLiteral("put")
+    const QString kindText = kind == DISPATCH_PROPERTYPUT   ? QStringLiteral("put")
                              : kind == DISPATCH_PROPERTYGET ? QStringLiteral("get")
                                                             : QStringLiteral("call");
-    const QString call = QStringLiteral("%1.%2 %3%4")
-                             .arg(name_, QString::fromStdWString(member), kindText,
-                                  arguments.isEmpty() ? QString()
-                                                      : QLatin1Char(' ') + arguments.join(u','));
+    const QString call =
+        QStringLiteral("%1.%2 %3%4")
+            .arg(name_, QString::fromStdWString(member), kindText,
+                 arguments.isEmpty() ? QString() : QLatin1Char(' ') + arguments.join(u','));
     recording_.calls.push_back(call);
     if (kind == DISPATCH_PROPERTYPUT && member == L"Value") Capture(parameters->rgvarg[0]);
     if (!recording_.failOn.isEmpty() && call.startsWith(recording_.failOn)) {
@@ -144,8 +144,8 @@ class FakeObject : public IDispatch {
   }
 
   static constexpr std::array<const wchar_t*, 10> kMembers = {
-      L"WorkBooks", L"Add", L"Sheets", L"Item", L"Range", L"NumberFormat",
-      L"Value",     L"SaveAs", L"Quit", L"Close"};
+      L"WorkBooks",    L"Add",   L"Sheets", L"Item", L"Range",
+      L"NumberFormat", L"Value", L"SaveAs", L"Quit", L"Close"};
 
   QString name_;
   std::map<std::wstring, FakeObject*> children_;
@@ -183,12 +183,11 @@ class FakeExcel {
 LogTable SampleLog() {
   LogTable table = LogTable::NewLog();
   table.appendRow();
-  const QString row[] = {QStringLiteral("21.07.2021"), QStringLiteral("14:03:05"),
-                         QStringLiteral("12,7"),       QStringLiteral("=1+1"),
-                         QStringLiteral("two\rlines"), QStringLiteral("0,0"),
-                         QStringLiteral("007"),        QStringLiteral("1E5"),
-                         QStringLiteral("0,5"),        QStringLiteral("21,5"),
-                         QStringLiteral("Disabled")};
+  const QString row[] = {
+      QStringLiteral("21.07.2021"), QStringLiteral("14:03:05"),   QStringLiteral("12,7"),
+      QStringLiteral("=1+1"),       QStringLiteral("two\rlines"), QStringLiteral("0,0"),
+      QStringLiteral("007"),        QStringLiteral("1E5"),        QStringLiteral("0,5"),
+      QStringLiteral("21,5"),       QStringLiteral("Disabled")};
   table.setRow(1, row);
   return table;  // 11 columns, the header row, one logged row, the trailing empty row
 }

@@ -39,8 +39,8 @@ RawValue ReadRaw(const QString& key, const QString& name) {
   raw.status = RegQueryValueExW(handle, Wide(name).c_str(), nullptr, &raw.type, nullptr, &size);
   if (raw.status == ERROR_SUCCESS) {
     raw.data.resize(size);
-    raw.status = RegQueryValueExW(handle, Wide(name).c_str(), nullptr, &raw.type,
-                                  raw.data.data(), &size);
+    raw.status =
+        RegQueryValueExW(handle, Wide(name).c_str(), nullptr, &raw.type, raw.data.data(), &size);
   }
   RegCloseKey(handle);
   return raw;
@@ -48,12 +48,12 @@ RawValue ReadRaw(const QString& key, const QString& name) {
 
 void WriteRaw(const QString& key, const QString& name, DWORD type, const void* data, DWORD size) {
   HKEY handle = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Wide(key).c_str(), 0, nullptr, 0, KEY_WRITE,
-                            nullptr, &handle, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Wide(key).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr,
+                            &handle, nullptr),
             ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExW(handle, Wide(name).c_str(), 0, type, static_cast<const BYTE*>(data),
-                           size),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegSetValueExW(handle, Wide(name).c_str(), 0, type, static_cast<const BYTE*>(data), size),
+      ERROR_SUCCESS);
   RegCloseKey(handle);
 }
 
@@ -90,7 +90,8 @@ TEST_F(RegistrySettingsBackendTest, NamesAndTextsRoundTripAsStringValues) {
       {QStringLiteral(" padded name "), QStringLiteral("  padded text  ")},
       {QStringLiteral("Empty"), QString()},
       {QStringLiteral("Long"), longText},
-      {QString::fromUtf8("Temp\u00e9rature \u03a9 \U0001F600"), QString::fromUtf8("\u00fc \U0001F600")},
+      {QString::fromUtf8("Temp\u00e9rature \u03a9 \U0001F600"),
+       QString::fromUtf8("\u00fc \U0001F600")},
       {QStringLiteral("Line breaks"), QStringLiteral("one\r\ntwo\nthree")},
       {QString(), QStringLiteral("the key's default value")},
   };
@@ -119,8 +120,7 @@ TEST_F(RegistrySettingsBackendTest, AMissingValueIsMissingAndTheReadCreatesAMiss
   EXPECT_EQ(read.status, Status::Missing);
   EXPECT_TRUE(read.value.isEmpty());
   EXPECT_TRUE(KeyExists(where));
-  EXPECT_EQ(backend_.readInteger(where, QStringLiteral("CustomBaudRate")).status,
-            Status::Missing);
+  EXPECT_EQ(backend_.readInteger(where, QStringLiteral("CustomBaudRate")).status, Status::Missing);
   // An empty text is a value, not a missing one.
   ASSERT_EQ(backend_.writeString(where, QStringLiteral("Port"), QString()), Status::Ok);
   EXPECT_EQ(backend_.readString(where, QStringLiteral("Port")).status, Status::Ok);
@@ -130,10 +130,10 @@ TEST_F(RegistrySettingsBackendTest, StrayBackslashesInKeyPathsAreIgnored) {
   ASSERT_EQ(backend_.writeString(key(QStringLiteral("A\\B")), QStringLiteral("v"),
                                  QStringLiteral("text")),
             Status::Ok);
-  EXPECT_EQ(backend_.readString(QLatin1Char('\\') + key(QStringLiteral("A\\\\B\\")),
-                                QStringLiteral("v"))
-                .value,
-            QStringLiteral("text"));
+  EXPECT_EQ(
+      backend_.readString(QLatin1Char('\\') + key(QStringLiteral("A\\\\B\\")), QStringLiteral("v"))
+          .value,
+      QStringLiteral("text"));
   EXPECT_EQ(backend_.openKey(QStringLiteral("\\")), Status::KeyUnavailable);
 }
 
@@ -155,8 +155,7 @@ TEST_F(RegistrySettingsBackendTest, TheSerialPortsRateIsADword) {
   ASSERT_EQ(backend_.writeString(where, QStringLiteral("BaudRate"), QStringLiteral("9600")),
             Status::Ok);
   EXPECT_EQ(backend_.readInteger(where, QStringLiteral("BaudRate")).status, Status::WrongType);
-  EXPECT_EQ(backend_.readString(where, QStringLiteral("CustomBaudRate")).status,
-            Status::WrongType);
+  EXPECT_EQ(backend_.readString(where, QStringLiteral("CustomBaudRate")).status, Status::WrongType);
 }
 
 TEST_F(RegistrySettingsBackendTest, ValuesOfOtherTypes) {

@@ -273,7 +273,7 @@ TEST_F(LogActionsTest, SaveAsUsesTheNameAsTyped) {
   Click(&LogActions::SaveAsClick);
   ASSERT_EQ(errors().size(), 1u);
   EXPECT_EQ(errors()[0],
-            "Cannot create file \"" + path("gone/x.log") + "\". " + test::kNoSuchFolderText + ".");
+            "Cannot create file \"" + path("gone/x.log") + "\". " + test::InErrorBox(test::kNoSuchFolderText));
 }
 
 // ---------------------------------------------------------------------------
@@ -417,7 +417,7 @@ TEST_F(LogActionsTest, ExportToAMissingFolderFailsToCreateTheFile) {
   dialogs_.exportNames << path("gone/book.xlsx");
   Click(&LogActions::ExportClick);
   EXPECT_EQ(errors(), QStringList{"Cannot create file \"" + path("gone/book.xlsx") +
-                                  "\". " + test::kNoSuchFolderText + "."});
+                                  "\". " + test::InErrorBox(test::kNoSuchFolderText)});
   EXPECT_TRUE(QDir(dir_.path()).isEmpty());
 }
 
