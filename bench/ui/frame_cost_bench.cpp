@@ -285,7 +285,7 @@ class MainWindowConsumer : public Consumer {
     services.prompts = &prompts_;
     services.devicePort = port;
     app_ = std::make_unique<Application>(std::move(services));
-    TMain& main = *app_->main();
+    TMain& main = *app_->mainWindow();
     main.show();
     MeasurePanel& panel = main.measurePanel();
     for (ChannelId channel : kAllChannels) {
@@ -298,7 +298,7 @@ class MainWindowConsumer : public Consumer {
                      [this](const FrameReadings&) { FrameTaken(); });
   }
   void Connect(quint16 /*port*/) override {
-    const Toolbar& toolbar = app_->main()->toolbar();
+    const Toolbar& toolbar = app_->mainWindow()->toolbar();
     toolbar.ipEdit->setText(QStringLiteral("127.0.0.1"));
     toolbar.writeIp->click();
     toolbar.connect->click();

@@ -5,7 +5,9 @@
 #include "core/guard.h"
 #include "device/device_session.h"
 #include "log/measurement_log.h"
+#ifdef ORVEX_HAVE_XLSX_EXPORTER
 #include "log/xlsx_log_exporter.h"
+#endif
 #include "settings/ini_settings_backend.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
@@ -49,9 +51,16 @@ std::unique_ptr<SettingsBackend> SettingsBackendFor(const QString& folder) {
   return std::make_unique<IniSettingsBackend>(SettingsFileIn(folder));
 }
 
+// Excel where it is installed; the workbook written by the program itself
+// where it is not, or a clear error when this build has no such writer.
+
 std::unique_ptr<LogExporter> PlatformExporter() {
 #ifdef Q_OS_WIN
+#ifdef ORVEX_HAVE_XLSX_EXPORTER
+  return std::make_unique<ExcelComExporter>(std::make_unique<XlsxLogExporter>());
+#else
   return std::make_unique<ExcelComExporter>();
+#endif
 #else
   return std::make_unique<XlsxLogExporter>();
 #endif

@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
                          QStringLiteral("/history.sqlite3");
   services.settingsFolder = std::get<orvex::StartOptions>(start).settingsFolder;
   orvex::Application program(std::move(services));
-  QObject::connect(program.main(), &orvex::TMain::closed, &app, &QApplication::quit);
-  program.main()->show();
+  QObject::connect(program.mainWindow(), &orvex::TMain::closed, &app, &QApplication::quit);
+  program.mainWindow()->show();
   return QApplication::exec();
 }

@@ -2,7 +2,7 @@
 
 #include "settings/ini_settings_backend.h"
 #ifdef Q_OS_WIN
-#include "registry_settings_backend.h"
+#include "settings/registry_settings_backend.h"
 #endif
 
 #include <QStandardPaths>

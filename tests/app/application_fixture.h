@@ -64,14 +64,14 @@ class ApplicationTest : public ::testing::Test {
     services.monitoringSecondMs = monitoringSecondMs_;
     services.recorderCommitMs = 20;
     app_ = std::make_unique<Application>(std::move(services));
-    app_->main()->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(app_->main()));
+    app_->mainWindow()->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(app_->mainWindow()));
     return *app_;
   }
 
   template <typename T>
   T* Find(const QString& name) const {
-    T* found = app_->main()->findChild<T*>(name);
+    T* found = app_->mainWindow()->findChild<T*>(name);
     EXPECT_NE(found, nullptr) << name.toStdString();
     return found;
   }

@@ -88,7 +88,7 @@ TEST_F(ApplicationMqttTest, HomeAssistantSeesTheSensorsAndTheStateCarriesTheRead
   };
   std::map<qint64, Shown> readouts;
   ChannelMap<bool> refreshedSoFar;
-  QObject::connect(&app.session(), &DeviceSession::readingsReceived, app.main(),
+  QObject::connect(&app.session(), &DeviceSession::readingsReceived, app.mainWindow(),
                    [&](const FrameReadings& frame) {
                      Shown& shown = readouts[frame.receivedUtcMs];
                      for (const ChannelInfo& channel : kChannels) {
@@ -229,7 +229,7 @@ TEST_F(ApplicationMqttTest, OffUntilTheUserEnablesItAndThenOneConnection) {
   ASSERT_TRUE(PressConnect());
   auto* mark = app.mqttMark();
   ASSERT_NE(mark, nullptr);
-  EXPECT_FALSE(mark->isVisibleTo(app.main())) << "nothing to see while publishing is off";
+  EXPECT_FALSE(mark->isVisibleTo(app.mainWindow())) << "nothing to see while publishing is off";
   EXPECT_EQ(app.mqtt().status().state, MqttState::Off);
   // The program runs, frames and command lines flow; no connection is made.
   ASSERT_TRUE(sim.waitForLine(QStringLiteral("command: CMD000"), kWaitMs));
@@ -248,7 +248,7 @@ TEST_F(ApplicationMqttTest, OffUntilTheUserEnablesItAndThenOneConnection) {
   EXPECT_EQ(broker_.countLog(connected), 1) << "the first connection is the one just enabled";
   ASSERT_TRUE(
       QTest::qWaitFor([&] { return app.mqtt().status().state == MqttState::Connected; }, kWaitMs));
-  EXPECT_TRUE(mark->isVisibleTo(app.main()));
+  EXPECT_TRUE(mark->isVisibleTo(app.mainWindow()));
   EXPECT_EQ(mark->toolTip(), QStringLiteral("MQTT: Connected to 127.0.0.1:%1").arg(broker_.port()));
   EXPECT_EQ(panel->statusLabel()->text(),
             QStringLiteral("Connected to 127.0.0.1:%1").arg(broker_.port()));

@@ -393,7 +393,7 @@ TEST_F(UnattendedMonitoringTest, AfterAKillTheNextStartRestoresTheLog) {
   EXPECT_TRUE(table.rowIsEmpty(table.rowCount() - 1));
 
   // Answered: the next start asks nothing.
-  app.main()->close();
+  app.mainWindow()->close();
   prompts_.clear();
   Application& again = Start(sim.port());
   WaitForRecorder(again);

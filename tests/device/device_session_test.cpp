@@ -324,6 +324,10 @@ TEST_F(DeviceSessionTest, DeviceCloseShowsTheLinkLostAndTheNextPressReconnects) 
 }
 
 TEST_F(DeviceSessionTest, ResetByTheDeviceShowsBothBoxesAndTheLinkLost) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Qt reports a reset as a close, and only on Linux does PeerResetProbe tell "
+                  "them apart";
+#endif
   SimProcess sim({QStringLiteral("--rate"), QStringLiteral("50"), QStringLiteral("--reset-after"),
                   QStringLiteral("3")});
   ASSERT_NE(sim.port(), 0);

@@ -1,9 +1,14 @@
 // Writes the settings the demo runs with into an INI file of its own: the
 // first-run defaults, the simulator's address and all nine channels enabled;
 // with a broker port, publishing to that broker on 127.0.0.1 with every frame.
+// On Windows the settings file may be "registry": the settings then go where the
+// program keeps them there, below HKEY_CURRENT_USER.
 #include "core/channels.h"
 #include "core/prompts.h"
 #include "settings/ini_settings_backend.h"
+#ifdef Q_OS_WIN
+#include "settings/registry_settings_backend.h"
+#endif
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
 
@@ -40,7 +45,13 @@ int main(int argc, char** argv) {
     return 2;
   }
   ConsolePrompts prompts;
-  orvex::SettingsStore store(std::make_unique<orvex::IniSettingsBackend>(args[1]), prompts);
+  std::unique_ptr<orvex::SettingsBackend> backend;
+#ifdef Q_OS_WIN
+  if (args[1] == QLatin1String("registry"))
+    backend = std::make_unique<orvex::RegistrySettingsBackend>();
+#endif
+  if (!backend) backend = std::make_unique<orvex::IniSettingsBackend>(args[1]);
+  orvex::SettingsStore store(std::move(backend), prompts);
   store.RunFirstRunStep();
   store.WriteSetting(orvex::RootKey, orvex::InterfaceIpName, args[2]);
   for (const orvex::ChannelInfo& channel : orvex::kChannels) {

@@ -42,7 +42,12 @@ namespace {
 QIcon ToolbarIcon(const QString& themeIcon, const QString& resource,
                   QStyle::StandardPixmap fallback, const QStyle& style) {
   if (QIcon::hasThemeIcon(themeIcon)) return QIcon::fromTheme(themeIcon);
-  if (!resource.isEmpty()) return QIcon(resource);
+  // Our pictures are SVG: without an SVG icon engine (a build without Qt SVG)
+  // they draw nothing, and the style's picture stands in.
+  if (!resource.isEmpty()) {
+    const QIcon own(resource);
+    if (!own.pixmap(QSize(32, 32)).isNull()) return own;
+  }
   return style.standardIcon(fallback);
 }
 

@@ -72,7 +72,8 @@ class Application {
   explicit Application(Services services);
   ~Application();
 
-  TMain* main() const { return main_.get(); }
+  // Not main(): Qt's Windows entry point turns that name into a macro in main.cpp.
+  TMain* mainWindow() const { return main_.get(); }
   TForm1* about() const { return about_.get(); }
   TForm2* setup() const { return setup_.get(); }
   TMsrSetings* measureSettings() const { return measureSettings_.get(); }
