@@ -8,9 +8,11 @@ packages=(
   libgtest-dev libbenchmark-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev qt6-serialport-dev qt6-svg-dev
   qt6-qpa-plugins libqt6svg6
-  libxlsxwriter-dev zlib1g-dev
+  libxlsxwriter-dev zlib1g-dev libsqlite3-dev sqlite3
+  libmosquitto-dev mosquitto mosquitto-clients openssl
   clang libclang-rt-14-dev
   locales xvfb xauth xdotool poppler-utils imagemagick fonts-dejavu-core
+  desktop-file-utils appstream
 )
 
 missing=()

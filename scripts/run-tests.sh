@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The test command: builds everything (warnings as errors), runs a fixed fuzz
-# run of the .log reader, then every test headless.
+# run of the .log reader, every test headless, checks the Debian package; then
+# the Windows build's tests under Wine (scripts/windows/run-tests.sh), or one
+# line saying why they were skipped.
 #
 # Usage: scripts/run-tests.sh [--sanitize]
 #   --sanitize  builds the suite with AddressSanitizer and
@@ -59,8 +61,7 @@ if [ "$sanitize" = 1 ]; then
 fi
 
 export QT_QPA_PLATFORM=offscreen
-cd "$build"
-ctest --output-on-failure -j2 --timeout 300
+(cd "$build" && ctest --output-on-failure -j2 --timeout 300)
 
 # Every parameterised test prints its parameter readably: a byte dump would
 # hold addresses and so change the test's name from build to build.
@@ -68,4 +69,12 @@ if ctest -N | grep -E -- '-byte object <'; then
   echo "These tests' parameters have no printer (PrintTo) yet; their names change" \
     "with every build." >&2
   exit 1
+fi
+
+# The Debian package of what was just built (the sanitizer build is not one
+# to ship), then the Windows build's tests under Wine, or one line saying why
+# they were skipped.
+if [ "$sanitize" = 0 ]; then
+  "$root/scripts/check-package.sh"
+  "$root/scripts/windows/run-tests.sh"
 fi

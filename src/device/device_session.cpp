@@ -46,6 +46,7 @@ DeviceSession::DeviceSession(SettingsStore& store, Prompts& prompts,
 }
 
 void DeviceSession::ConnectClick() {
+  automatic_ = false;
   switch (state_) {
     case LinkState::Connected:
       closeLink();
@@ -60,12 +61,31 @@ void DeviceSession::ConnectClick() {
   }
 }
 
+void DeviceSession::ConnectAutomatically() {
+  if (state_ != LinkState::Disconnected) return;
+  automatic_ = true;
+  SetState(LinkState::Connecting, LinkChange::AttemptStarted);
+  try {
+    wifi_.setActive(true);
+  } catch (const Error&) {
+    // The link raises after its error notification (an empty host) or without
+    // one (no socket could be made); either way the attempt has failed.
+    if (state_ == LinkState::Connecting) {
+      automatic_ = false;
+      lastErrorCode_ = winsock::kNoAddress;
+      SetState(LinkState::Disconnected, LinkChange::Failed);
+    }
+  }
+}
+
 void DeviceSession::WriteIPClick(const QString& address) {
   store_.WriteSetting(RootKey, InterfaceIpName, address);
   wifi_.setHost(address);
 }
 
 void DeviceSession::wifiConnect() {
+  automatic_ = false;
+  lastErrorCode_ = 0;
   // Bytes of an earlier link never begin a frame of this one.
   frames_.clear();
   SetState(LinkState::Connected, LinkChange::Established);
@@ -76,10 +96,21 @@ void DeviceSession::wifiConnect() {
 
 void DeviceSession::wifiDisconnect() {
   measureTimer_.stop();
-  if (!closingLink_) SetState(LinkState::Disconnected, LinkChange::ClosedByDevice);
+  if (closingLink_) return;
+  lastErrorCode_ = 0;
+  SetState(LinkState::Disconnected, LinkChange::ClosedByDevice);
 }
 
 void DeviceSession::wifiError(ErrorEvent /*event*/, int& errorCode) {
+  lastErrorCode_ = errorCode;
+  if (automatic_ || (quietLinkLoss_ && state_ == LinkState::Connected)) {
+    // The program's own reconnection handles this one: no box, nothing raised.
+    automatic_ = false;
+    errorCode = 0;
+    closeLink();
+    SetState(LinkState::Disconnected, LinkChange::Failed);
+    return;
+  }
   // A refusal or a time-out is told by the box alone.
   if (errorCode == winsock::kConnectionTimedOut || errorCode == winsock::kConnectionRefused) {
     errorCode = 0;

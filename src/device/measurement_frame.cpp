@@ -1,10 +1,10 @@
 #include "device/measurement_frame.h"
 
 #include "core/error.h"
+#include "device/decimal_to_long_double.h"
 
 #include <QStringView>
 
-#include <locale.h>
 #include <algorithm>
 #include <bit>
 #include <cfloat>
@@ -279,15 +279,6 @@ float ChannelValue(ChannelKind kind, std::uint16_t raw, long double offset) {
   throw Error(QStringLiteral("'%1' is not a valid floating point value").arg(text));
 }
 
-// Text to long double in the "C" convention, independent of the process locale.
-long double StrToLongDoubleC(const std::string& text, bool& ok) {
-  static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-  char* end = nullptr;
-  const long double value = strtold_l(text.c_str(), &end, cLocale);
-  ok = end == text.c_str() + text.size() && !std::isinf(value);
-  return value;
-}
-
 }  // namespace
 
 ChannelMap<std::uint16_t> DecodeFrame(std::span<const std::uint8_t, kFrameSize> bytes) {
@@ -367,12 +358,11 @@ long double ParseOffsetText(const QString& text, const QLocale& locale) {
     at += token.size();
     return true;
   };
-  const auto acceptSign = [&](std::string& out) {
-    if (accept(u"-") || accept(minus)) {
-      out += '-';
-    } else if (!accept(u"+")) {
-      accept(plus);
-    }
+  // true for a minus sign.
+  const auto acceptSign = [&] {
+    if (accept(u"-") || accept(minus)) return true;
+    if (!accept(u"+")) accept(plus);
+    return false;
   };
   const auto acceptDigits = [&](std::string& out) {
     const auto start = out.size();
@@ -383,27 +373,36 @@ long double ParseOffsetText(const QString& text, const QLocale& locale) {
     return out.size() - start;
   };
 
-  std::string normalized;
+  std::string digits;  // integer and fraction digits: value = digits * 10^exponent
   skipBlanks();
-  acceptSign(normalized);
-  std::size_t mantissaDigits = acceptDigits(normalized);
+  const bool negative = acceptSign();
+  std::size_t mantissaDigits = acceptDigits(digits);
+  std::int64_t exponent = 0;
   if (accept(separator)) {
-    normalized += '.';
-    mantissaDigits += acceptDigits(normalized);
+    const std::size_t fraction = acceptDigits(digits);
+    mantissaDigits += fraction;
+    exponent -= static_cast<std::int64_t>(fraction);
   }
   if (mantissaDigits == 0) ThrowNotAFloat(text);
   if (accept(u"e") || accept(u"E")) {
-    normalized += 'e';
-    acceptSign(normalized);
-    if (acceptDigits(normalized) == 0) ThrowNotAFloat(text);
+    const bool negativeExponent = acceptSign();
+    std::string exponentDigits;
+    if (acceptDigits(exponentDigits) == 0) ThrowNotAFloat(text);
+    // Saturates far beyond where every value is infinite or zero.
+    std::int64_t written = 0;
+    for (const char digit : exponentDigits) {
+      written = std::min<std::int64_t>(written * 10 + (digit - '0'), std::int64_t{1} << 40);
+    }
+    exponent += negativeExponent ? -written : written;
   }
   skipBlanks();
   if (at != view.size()) ThrowNotAFloat(text);
 
-  bool ok = false;
-  const long double value = StrToLongDoubleC(normalized, ok);
-  if (!ok) ThrowNotAFloat(text);
-  return value;
+  // Our own exact conversion: the same bits on every platform, whatever the
+  // process locale and the C library.
+  const std::optional<long double> value = DecimalToLongDouble(negative, digits, exponent);
+  if (!value) ThrowNotAFloat(text);
+  return *value;
 }
 
 }  // namespace orvex

@@ -50,6 +50,7 @@ void MeasurementLog::LogTick(const TickCells& cells) {
   const bool wasUnsaved = hasUnsavedRows();
   ++revision_;
   if (!wasUnsaved) Q_EMIT unsavedRowsChanged(true);
+  Q_EMIT tickLogged(cells);
 }
 
 void MeasurementLog::setSavedRevision(std::uint64_t revision) {
@@ -60,6 +61,34 @@ void MeasurementLog::setSavedRevision(std::uint64_t revision) {
 
 void MeasurementLog::markSaved(std::uint64_t revision) {
   if (revision > savedRevision_) setSavedRevision(std::min(revision, revision_));
+}
+
+void MeasurementLog::ReplayTicks(const std::function<bool(Utf8Cells&)>& next) {
+  beginResetModel();
+  Utf8Cells cells;
+  std::vector<char> record;
+  std::uint64_t replayed = 0;
+  while (next(cells)) {
+    int row = table_.rowCount() - 1;
+    if (row == 0 || !table_.rowIsEmpty(row)) {
+      table_.appendRow();
+      ++row;
+    }
+    // As setRow: cells beyond the column count are dropped.
+    const auto count = std::min<std::size_t>(cells.size(), std::size_t(table_.columnCount()));
+    RowRecord::EncodeUtf8(std::span<const QByteArrayView>(cells).first(count), record);
+    table_.setRowRecord(row, QByteArrayView(record.data(), qsizetype(record.size())));
+    table_.appendRow();
+    ++loggedRows_;
+    ++replayed;
+  }
+  endResetModel();
+  // Taken back from the record, not from a file: not saved.
+  if (replayed > 0) {
+    const bool wasUnsaved = hasUnsavedRows();
+    revision_ += replayed;
+    if (!wasUnsaved) Q_EMIT unsavedRowsChanged(true);
+  }
 }
 
 void MeasurementLog::Clear() {
@@ -76,6 +105,7 @@ void MeasurementLog::Clear() {
   loadRevision_ = revision_;
   setSavedRevision(revision_);
   ReleaseFreedMemory();
+  Q_EMIT logCleared();
 }
 
 void MeasurementLog::replaceTable(LogTable table) {
@@ -110,11 +140,13 @@ void MeasurementLog::finishLoad(LogTable loaded) {
   // The file holds what was loaded; ticks since the load began follow it.
   setSavedRevision(loadRevision_);
   ReleaseFreedMemory();
+  Q_EMIT loadFinished();
 }
 
 void MeasurementLog::abortLoad() {
   loading_ = false;
   ticksDuringLoad_.clear();
+  Q_EMIT loadAbandoned();
 }
 
 void MeasurementLog::setColumnWidth(int column, int width) {

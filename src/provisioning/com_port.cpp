@@ -9,11 +9,7 @@
 #include <optional>
 #include <thread>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
 #include <sys/ioctl.h>
-#endif
 
 namespace orvex {
 namespace {
@@ -22,51 +18,20 @@ namespace {
 // write goes to the driver as one block.
 constexpr qint64 kReadBufferBytes = 1024;
 
-void ClearSystemError() {
-#ifdef Q_OS_WIN
-  SetLastError(0);
-#else
-  errno = 0;
-#endif
-}
+void ClearSystemError() { errno = 0; }
 
-int LastSystemError() {
-#ifdef Q_OS_WIN
-  return static_cast<int>(GetLastError());
-#else
-  return errno;
-#endif
-}
+int LastSystemError() { return errno; }
 
 // QSerialPort refuses some values itself (a rate of zero, RTS under hardware
 // handshaking) without asking the system; the system's word for those.
-int InvalidParameterError() {
-#ifdef Q_OS_WIN
-  return ERROR_INVALID_PARAMETER;
-#else
-  return EINVAL;
-#endif
-}
+int InvalidParameterError() { return EINVAL; }
 
 // The system's word for a port that does not exist.
-int NoSuchPortError() {
-#ifdef Q_OS_WIN
-  return ERROR_FILE_NOT_FOUND;
-#else
-  return ENOENT;
-#endif
-}
+int NoSuchPortError() { return ENOENT; }
 
 // A driver without modem-control lines (a pseudo-terminal, some USB bridges)
 // has no DTR or RTS to hold inactive.
-bool HasNoModemLines(int systemError) {
-#ifdef Q_OS_WIN
-  Q_UNUSED(systemError);
-  return false;
-#else
-  return systemError == ENOTTY;
-#endif
-}
+bool HasNoModemLines(int systemError) { return systemError == ENOTTY; }
 
 QString WithSystemError(const QString& text, int systemError) {
   return text + QStringLiteral(" (Error: %1)").arg(systemError);
@@ -92,16 +57,11 @@ std::optional<QSerialPort::StopBits> QtStopBits(StopBits bits, DataBits dataBits
     case StopBits::One:
       break;
     case StopBits::OneAndHalf:
-#ifdef Q_OS_WIN
-      Q_UNUSED(dataBits);
-      return QSerialPort::OneAndHalfStop;
-#else
       // termios has no 1.5 stop bits, and QSerialPort quietly sends one instead.
       // A UART sends two stop bits after a 5-bit character as one and a half; with
       // longer characters 1.5 stop bits do not exist (Windows refuses them too).
       if (dataBits == DataBits::Five) return QSerialPort::TwoStop;
       return std::nullopt;
-#endif
     case StopBits::Two:
       return QSerialPort::TwoStop;
   }
@@ -241,16 +201,9 @@ void ComPort::FailWrite(int systemError) {
 }
 
 qint64 ComPort::QueuedOutputBytes() const {
-#ifdef Q_OS_WIN
-  COMSTAT status{};
-  DWORD errors = 0;
-  if (!ClearCommError(port_.handle(), &errors, &status)) return 0;
-  return status.cbOutQue;
-#else
   int queued = 0;
   if (::ioctl(port_.handle(), TIOCOUTQ, &queued) != 0) return 0;
   return queued;
-#endif
 }
 
 void ComPort::Close() {

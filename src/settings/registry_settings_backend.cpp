@@ -1,4 +1,4 @@
-#include "registry_settings_backend.h"
+#include "settings/registry_settings_backend.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 
 #include "settings/ini_settings_backend.h"
 #ifdef Q_OS_WIN
-#include "registry_settings_backend.h"
+#include "settings/registry_settings_backend.h"
 #endif
 
 #include <QStandardPaths>
@@ -19,8 +19,10 @@ std::unique_ptr<SettingsBackend> CreatePlatformBackend() {
 
 QString DefaultSettingsFilePath() {
   // $XDG_CONFIG_HOME, or ~/.config when it is unset or empty.
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-         u"/orvex/orvex-controller.ini";
+  return SettingsFileIn(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                        u"/orvex");
 }
+
+QString SettingsFileIn(const QString& folder) { return folder + u"/orvex-controller.ini"; }
 
 }  // namespace orvex

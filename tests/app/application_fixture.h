@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 
 namespace orvex::test {
@@ -59,15 +60,18 @@ class ApplicationTest : public ::testing::Test {
     services.exporter = &exporter_;
     services.portDialogs = &portDialogs_;
     services.devicePort = devicePort;
+    services.historyPath = historyPath_;
+    services.monitoringSecondMs = monitoringSecondMs_;
+    services.recorderCommitMs = 20;
     app_ = std::make_unique<Application>(std::move(services));
-    app_->main()->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(app_->main()));
+    app_->mainWindow()->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(app_->mainWindow()));
     return *app_;
   }
 
   template <typename T>
   T* Find(const QString& name) const {
-    T* found = app_->main()->findChild<T*>(name);
+    T* found = app_->mainWindow()->findChild<T*>(name);
     EXPECT_NE(found, nullptr) << name.toStdString();
     return found;
   }
@@ -78,6 +82,10 @@ class ApplicationTest : public ::testing::Test {
   XlsxLogExporter exporter_;
   NoPortDialogs portDialogs_;
   std::unique_ptr<Application> app_;
+  // The recorder's database (none unless a test gives one) and the length of a
+  // second of the stale time and reconnection waits.
+  QString historyPath_;
+  std::int64_t monitoringSecondMs_ = 1000;
 };
 
 }  // namespace orvex::test

@@ -165,6 +165,10 @@ TEST_F(ApplicationSessionTest, StoredOffsetsLongerThanTheTypingLimitActWholeAndS
 }
 
 TEST_F(ApplicationSessionTest, AStoreThatCannotBeWrittenStillLoadsAndSendsTheStoredInputs) {
+#ifdef _WIN32
+  GTEST_SKIP()
+      << "Windows has no per-process file-size limit (RLIMIT_FSIZE) to make the store unwritable";
+#endif
   Store(RootKey, "Timing", "30");
   Store(RootKey, "Digital input 1 enable", "true");
   // Nothing can be written, not even by root; what is stored can still be read.

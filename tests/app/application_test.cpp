@@ -30,7 +30,7 @@ TEST_F(ApplicationTest, CreatesTheFourWindowsWithOnlyTheMainWindowShown) {
     QSize size;
   };
   const Expected expected[] = {
-      {app.main(), "Orvex controller v2", {1249, 837}},
+      {app.mainWindow(), "Orvex controller v2", {1249, 837}},
       {app.about(), "About", {539, 295}},
       {app.setup(), "Setup", {278, 334}},
       {app.measureSettings(), "  Measure settings", {837, 646}},
@@ -38,14 +38,14 @@ TEST_F(ApplicationTest, CreatesTheFourWindowsWithOnlyTheMainWindowShown) {
   for (const Expected& e : expected) {
     EXPECT_EQ(e.window->windowTitle(), e.caption);
     EXPECT_EQ(e.window->size(), e.size) << e.caption.toStdString();
-    EXPECT_EQ(e.window->isVisible(), e.window == app.main()) << e.caption.toStdString();
+    EXPECT_EQ(e.window->isVisible(), e.window == app.mainWindow()) << e.caption.toStdString();
     EXPECT_FALSE(e.window->windowFlags() & Qt::WindowMaximizeButtonHint);
   }
 }
 
 TEST_F(ApplicationTest, SecondaryWindowsShowModelessAndHideOnClose) {
   Application& app = Start();
-  TMain& main = *app.main();
+  TMain& main = *app.mainWindow();
   const std::pair<QToolButton*, QWidget*> buttons[] = {
       {main.toolbar().setup, app.setup()},
       {main.toolbar().speedButton7, app.about()},
@@ -77,8 +77,8 @@ TEST_F(ApplicationTest, StoredRangesReachTheMainWindowAtStartUp) {
   MakeStore()->WriteSetting(SettingsKey, "Volt 1 range", "3");
   MakeStore()->WriteSetting(SettingsKey, "Ampere 3 range", "0");
   Application& app = Start();
-  EXPECT_EQ(app.main()->findChild<AnalogMeter*>("Volt1")->maxValue(), 400);
-  EXPECT_EQ(app.main()->findChild<AnalogMeter*>("Ameter3")->minValue(), -20);
+  EXPECT_EQ(app.mainWindow()->findChild<AnalogMeter*>("Volt1")->maxValue(), 400);
+  EXPECT_EQ(app.mainWindow()->findChild<AnalogMeter*>("Ameter3")->minValue(), -20);
   EXPECT_TRUE(prompts_.boxes.empty());
 }
 
@@ -92,7 +92,7 @@ TEST_F(ApplicationTest, AnErrorInOneWindowsCreationLetsStartUpGoOn) {
                                                     "'' is not a valid boolean value."}));
   EXPECT_NE(app.setup(), nullptr);
   EXPECT_NE(app.measureSettings(), nullptr);
-  EXPECT_TRUE(app.main()->isVisible());
+  EXPECT_TRUE(app.mainWindow()->isVisible());
 }
 
 TEST_F(ApplicationTest, TicksLogTheReadoutsOrDisabled) {
@@ -100,7 +100,7 @@ TEST_F(ApplicationTest, TicksLogTheReadoutsOrDisabled) {
   MakeStore()->WriteSetting(RootKey, "Volt 1 enable", "true");
   MakeStore()->WriteSetting(RootKey, "Temperature 2 enable", "true");
   Application& app = Start();
-  TMain& main = *app.main();
+  TMain& main = *app.mainWindow();
   main.measurePanel().readout(ChannelId::Volt1)->setText("12,7");
   main.measurePanel().readout(ChannelId::Volt2)->setText("typed, not logged");
   main.MeasureTimerTimer();
@@ -124,11 +124,11 @@ TEST_F(ApplicationTest, LogButtonsRunTheLogActions) {
   Application& app = Start();
   const QString name = dir_.filePath("saved.log");
   logDialogs_.saveNames << name;
-  QTest::mouseClick(app.main()->toolbar().saveAs, Qt::LeftButton);
+  QTest::mouseClick(app.mainWindow()->toolbar().saveAs, Qt::LeftButton);
   EXPECT_TRUE(QFile::exists(name));
 
   // Save before any file was opened: the empty name cannot be created.
-  QTest::mouseClick(app.main()->toolbar().save, Qt::LeftButton);
+  QTest::mouseClick(app.mainWindow()->toolbar().save, Qt::LeftButton);
   ASSERT_EQ(prompts_.boxes.size(), 1u);
   EXPECT_EQ(prompts_.boxes[0].kind, FakePrompts::Kind::Error);
 }

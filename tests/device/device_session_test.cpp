@@ -324,6 +324,10 @@ TEST_F(DeviceSessionTest, DeviceCloseShowsTheLinkLostAndTheNextPressReconnects) 
 }
 
 TEST_F(DeviceSessionTest, ResetByTheDeviceShowsBothBoxesAndTheLinkLost) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Qt reports a reset as a close, and only on Linux does PeerResetProbe tell "
+                  "them apart";
+#endif
   SimProcess sim({QStringLiteral("--rate"), QStringLiteral("50"), QStringLiteral("--reset-after"),
                   QStringLiteral("3")});
   ASSERT_NE(sim.port(), 0);
@@ -350,6 +354,50 @@ TEST_F(DeviceSessionTest, ResetByTheDeviceShowsBothBoxesAndTheLinkLost) {
   EXPECT_FALSE(session.wifi().active());
   EXPECT_EQ(record_.frames, PvDayFrames(8.0, 3));
   EXPECT_EQ(record_.closedByUser(), 0);
+}
+
+// --- attempts the program starts by itself -----------------------------------
+
+// Failures of an automatic attempt are announced, never shown: no box, the
+// reason in lastErrorCode.
+TEST_P(FailedAttemptTest, AnAutomaticAttemptFailsWithoutABox) {
+  const FailedAttempt& row = GetParam();
+  DeviceSession& session = startSession(UnusedPort(), row.host);
+  session.ConnectAutomatically();
+  EXPECT_TRUE(session.automaticAttempt());
+  ASSERT_TRUE(waitForState(LinkState::Disconnected));
+  QTest::qWait(100);
+  EXPECT_TRUE(prompts_.boxes.empty());
+  EXPECT_EQ(record_.changes.front(), LinkChange::AttemptStarted);
+  EXPECT_EQ(record_.changes.back(), LinkChange::Failed);
+  EXPECT_NE(session.lastErrorCode(), 0);
+  EXPECT_FALSE(session.automaticAttempt());
+}
+
+TEST_F(DeviceSessionTest, APressDuringAnAutomaticAttemptMakesItTheUsersOwn) {
+  DeviceSession& session = startSession(UnusedPort());
+  session.ConnectAutomatically();
+  session.ConnectClick();  // changes nothing else while connecting, as specified
+  EXPECT_FALSE(session.automaticAttempt());
+  ASSERT_TRUE(waitForBoxes(1));
+  EXPECT_EQ(prompts_.texts(), std::vector<QString>{kFailedToJoin});
+  EXPECT_EQ(session.lastErrorCode(), 10061);
+}
+
+TEST_F(DeviceSessionTest, AQuietLinkLossShowsNoBoxAndTellsTheReason) {
+  SimProcess sim({QStringLiteral("--rate"), QStringLiteral("50"), QStringLiteral("--reset-after"),
+                  QStringLiteral("3")});
+  ASSERT_NE(sim.port(), 0);
+  DeviceSession& session = startSession(sim.port());
+  session.setQuietLinkLoss(true);
+  ASSERT_TRUE(connectSession(session));
+  ASSERT_TRUE(waitForState(LinkState::Disconnected));
+  QTest::qWait(50);
+  EXPECT_TRUE(prompts_.boxes.empty());
+  EXPECT_EQ(record_.changes.back(), LinkChange::Failed);
+  EXPECT_EQ(session.lastErrorCode(), 10054);
+  EXPECT_FALSE(session.MeasureTimer().isActive());
+  EXPECT_FALSE(session.wifi().active());
 }
 
 TEST_F(DeviceSessionTest, CommandLinesReachTheDeviceOnlyWhileTheLinkIsUp) {

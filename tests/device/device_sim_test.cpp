@@ -162,6 +162,65 @@ TEST(DeviceSimulator, InterruptEndsItCleanlyWithAClientConnected) {
       QTest::qWaitFor([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 3000));
 }
 
+// The frames a plain client reads until the simulator closes the connection.
+int FramesUntilClosed(QTcpSocket& client) {
+  qint64 bytes = 0;
+  const bool closed = QTest::qWaitFor(
+      [&] {
+        bytes += client.readAll().size();
+        return client.state() == QAbstractSocket::UnconnectedState;
+      },
+      10000);
+  if (!closed) return -1;
+  return static_cast<int>((bytes + client.readAll().size()) / 18);
+}
+
+TEST(DeviceSimulator, FallsSilentWithTheLinkUpAndSendsAgainLater) {
+  SimProcess sim({QStringLiteral("--rate"), QStringLiteral("50"), QStringLiteral("--silence-after"),
+                  QStringLiteral("3"), QStringLiteral("--silence-for"), QStringLiteral("0.2"),
+                  QStringLiteral("--close-after"), QStringLiteral("5")});
+  ASSERT_NE(sim.port(), 0);
+  QTcpSocket client;
+  client.connectToHost(QHostAddress::LocalHost, sim.port());
+  ASSERT_TRUE(client.waitForConnected(3000));
+  const quint16 localPort = client.localPort();
+  EXPECT_EQ(FramesUntilClosed(client), 5);
+  const QStringList lines = sim.lines();
+  const auto index = [&](const QString& start) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      if (lines[i].startsWith(start)) return i;
+    }
+    return qsizetype{-1};
+  };
+  EXPECT_TRUE(
+      lines.contains(QStringLiteral("silent to 127.0.0.1:%1 after 3 frames").arg(localPort)));
+  EXPECT_LT(index(QStringLiteral("silent to")), index(QStringLiteral("sending to")));
+  EXPECT_LT(index(QStringLiteral("sending to")), index(QStringLiteral("closing")));
+}
+
+TEST(DeviceSimulator, RefusesConnectionsForAWhileAfterEndingOne) {
+  SimProcess sim({QStringLiteral("--rate"), QStringLiteral("50"), QStringLiteral("--close-after"),
+                  QStringLiteral("2"), QStringLiteral("--down-for"), QStringLiteral("0.5")});
+  ASSERT_NE(sim.port(), 0);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    QTcpSocket client;
+    client.connectToHost(QHostAddress::LocalHost, sim.port());
+    ASSERT_TRUE(client.waitForConnected(3000));
+    EXPECT_EQ(FramesUntilClosed(client), 2);
+    ASSERT_TRUE(sim.waitForLine(QStringLiteral("down for 0.5 s")));
+    if (round == 0) {
+      QTcpSocket refused;
+      refused.connectToHost(QHostAddress::LocalHost, sim.port());
+      EXPECT_FALSE(refused.waitForConnected(3000));
+      EXPECT_EQ(refused.error(), QAbstractSocket::ConnectionRefusedError);
+    }
+    ASSERT_TRUE(
+        sim.waitForLine(QStringLiteral("listening again on port %1").arg(sim.port()), 5000));
+    sim.lines();
+  }
+}
+
 TEST(DeviceSimulator, RefusesABadCommandLineWithAClearMessage) {
   struct Row {
     QStringList arguments;
@@ -180,6 +239,12 @@ TEST(DeviceSimulator, RefusesABadCommandLineWithAClearMessage) {
        QStringLiteral("--close-after takes a number of frames.")},
       {{QStringLiteral("--start-hour"), QStringLiteral("25")},
        QStringLiteral("--start-hour takes a number from 0 to 24.")},
+      {{QStringLiteral("--silence-after"), QStringLiteral("x")},
+       QStringLiteral("--silence-after takes a number of frames.")},
+      {{QStringLiteral("--down-for"), QStringLiteral("-1")},
+       QStringLiteral("--down-for takes a number from 0 to 86400.")},
+      {{QStringLiteral("--down-for"), QStringLiteral("2")},
+       QStringLiteral("--down-for needs --close-after or --reset-after.")},
       {{QStringLiteral("--loud")}, QStringLiteral("Unknown option 'loud'.")},
       {{QStringLiteral("extra")}, QStringLiteral("Unexpected argument 'extra'.")},
   };
@@ -191,6 +256,34 @@ TEST(DeviceSimulator, RefusesABadCommandLineWithAClearMessage) {
     EXPECT_EQ(process.exitCode(), 2);
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()).trimmed(), row.message);
     EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+  }
+}
+
+TEST(DeviceSimulator, AnswersHelpAndVersionBeforeAnyOtherCheck) {
+  struct Row {
+    QStringList arguments;
+    bool help;
+  };
+  const QList<Row> rows = {
+      {{QStringLiteral("--help")}, true},
+      {{QStringLiteral("--rate"), QStringLiteral("0"), QStringLiteral("-h")}, true},
+      {{QStringLiteral("--version")}, false},
+      {{QStringLiteral("--loud"), QStringLiteral("-v")}, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments.join(QLatin1Char(' ')).toStdString());
+    QProcess process;
+    process.start(QStringLiteral(ORVEX_DEVICE_SIM), row.arguments);
+    ASSERT_TRUE(process.waitForFinished(-1));
+    EXPECT_EQ(process.exitCode(), 0);
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    if (row.help) {
+      EXPECT_TRUE(out.startsWith(QStringLiteral("Usage: "))) << out.toStdString();
+      EXPECT_TRUE(out.contains(QStringLiteral("--port <port>")));
+      EXPECT_TRUE(out.contains(QStringLiteral("-v, --version")));
+    } else {
+      EXPECT_EQ(out, QStringLiteral("orvex-device-sim " ORVEX_VERSION "\n"));
+    }
   }
 }
 

@@ -6,7 +6,9 @@
 #include <QStringList>
 #include <QTest>
 
+#ifndef _WIN32
 #include <signal.h>
+#endif
 
 namespace orvex::test {
 
@@ -44,10 +46,19 @@ class SimProcess {
 
   // Sends SIGINT and waits for the process to end; false when it did not.
   bool interrupt() {
+#ifdef _WIN32
+    // A console program's Ctrl+C cannot be sent to a child alone here: it is
+    // ended instead, and the caller learns that it did not stop by itself.
+    process_.kill();
+    process_.waitForFinished(3000);
+    collect();
+    return false;
+#else
     ::kill(static_cast<pid_t>(process_.processId()), SIGINT);
     const bool finished = process_.waitForFinished(3000);
     collect();
     return finished;
+#endif
   }
 
   QProcess& process() { return process_; }
@@ -67,7 +78,9 @@ class SimProcess {
   void collect() {
     pending_ += process_.readAllStandardOutput();
     for (qsizetype end; (end = pending_.indexOf('\n')) >= 0;) {
-      const QString line = QString::fromUtf8(pending_.first(end));
+      // A console program on Windows ends its lines with CR LF.
+      const qsizetype length = end > 0 && pending_[end - 1] == '\r' ? end - 1 : end;
+      const QString line = QString::fromUtf8(pending_.first(length));
       pending_.remove(0, end + 1);
       lines_.append(line);
       if (port_ == 0 && line.startsWith(QLatin1String("listening on port "))) {

@@ -6,10 +6,38 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#else
 #include <cerrno>
+#endif
 
 namespace orvex {
 namespace {
+
+// The system's numbers for the errors behind NetworkError: errno values, or on
+// Windows Winsock's own numbers.
+#ifdef _WIN32
+constexpr int kHostUnreachable = WSAEHOSTUNREACH;
+constexpr int kNetworkUnreachable = WSAENETUNREACH;
+constexpr int kTimedOut = WSAETIMEDOUT;
+constexpr int kNetworkDown = WSAENETDOWN;
+constexpr int kHostDown = WSAEHOSTDOWN;
+constexpr int kConnectionReset = WSAECONNRESET;
+constexpr int kConnectionAborted = WSAECONNABORTED;
+constexpr int kTryAgain = WSAEWOULDBLOCK;
+constexpr int kInterrupted = WSAEINTR;
+#else
+constexpr int kHostUnreachable = EHOSTUNREACH;
+constexpr int kNetworkUnreachable = ENETUNREACH;
+constexpr int kTimedOut = ETIMEDOUT;
+constexpr int kNetworkDown = ENETDOWN;
+constexpr int kHostDown = EHOSTDOWN;
+constexpr int kConnectionReset = ECONNRESET;
+constexpr int kConnectionAborted = ECONNABORTED;
+constexpr int kTryAgain = EAGAIN;
+constexpr int kInterrupted = EINTR;
+#endif
 
 using E = QAbstractSocket::SocketError;
 
@@ -38,21 +66,21 @@ TEST(WinsockErrorCode, TellsNetworkErrorsApartByTheSystemNumber) {
     int code;
   };
   for (const Row& row : {
-           Row{E::NetworkError, EHOSTUNREACH, 10065},
-           Row{E::NetworkError, ENETUNREACH, 10051},
-           Row{E::NetworkError, ETIMEDOUT, 10060},
-           Row{E::NetworkError, ENETDOWN, 10050},
-           Row{E::NetworkError, EHOSTDOWN, 10064},
-           Row{E::NetworkError, ECONNRESET, 10054},
-           Row{E::NetworkError, ECONNABORTED, 10053},
+           Row{E::NetworkError, kHostUnreachable, 10065},
+           Row{E::NetworkError, kNetworkUnreachable, 10051},
+           Row{E::NetworkError, kTimedOut, 10060},
+           Row{E::NetworkError, kNetworkDown, 10050},
+           Row{E::NetworkError, kHostDown, 10064},
+           Row{E::NetworkError, kConnectionReset, 10054},
+           Row{E::NetworkError, kConnectionAborted, 10053},
            // A number that tells nothing, or none: the network is unreachable.
            Row{E::NetworkError, 0, 10051},
-           Row{E::NetworkError, EAGAIN, 10051},
-           Row{E::NetworkError, EINTR, 10051},
+           Row{E::NetworkError, kTryAgain, 10051},
+           Row{E::NetworkError, kInterrupted, 10051},
            // Only NetworkError is refined: Qt's own distinctions stand.
-           Row{E::ConnectionRefusedError, EHOSTUNREACH, 10061},
-           Row{E::SocketAccessError, ETIMEDOUT, 10013},
-           Row{E::HostNotFoundError, ENETUNREACH, 11001},
+           Row{E::ConnectionRefusedError, kHostUnreachable, 10061},
+           Row{E::SocketAccessError, kTimedOut, 10013},
+           Row{E::HostNotFoundError, kNetworkUnreachable, 11001},
        }) {
     EXPECT_EQ(WinsockErrorCode(row.error, row.systemError), row.code)
         << int(row.error) << " with system error " << row.systemError;

@@ -7,6 +7,7 @@
 #include "log/measurement_log.h"
 #include "log/tick_texts.h"
 #include "small_disk.h"
+#include "support/file_error_texts.h"
 #include "support/test_printers.h"
 
 #include <QDateTime>
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
+
+#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -208,7 +211,7 @@ TEST_F(LogFileTest, EncodingFollowsTheByteOrderMark) {
       {"UTF-16 LE", le},
       {"UTF-16 BE", be},
       {"UTF-8 with mark", QByteArray("\xEF\xBB\xBF") + text.toUtf8()},
-      {"no mark (the system's code page, UTF-8 here)", text.toUtf8()},
+      {"no mark (the system's code page)", QStringEncoder(QStringConverter::System)(text)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -397,7 +400,7 @@ TEST_F(LogFileTest, WiderFileKeepsItsColumnsWithDefaultWidths) {
 TEST_F(LogFileTest, ReadErrorsNameTheFile) {
   const QString missing = path("missing.log");
   EXPECT_EQ(ReadLogFile(missing).error,
-            QStringLiteral("Cannot open file \"%1\". No such file or directory").arg(missing));
+            QStringLiteral("Cannot open file \"%1\". %2").arg(missing, test::kNoSuchFileText));
 
   WriteAll(path("corrupt.log"), Utf16LeFile({"0,3", "0,0,Date"}));
   EXPECT_EQ(ReadLogFile(path("corrupt.log")).error,
@@ -425,7 +428,7 @@ TEST_F(LogFileTest, SaveErrorsNameTheFileAndTheReason) {
     QString reason;
   } cases[] = {
       {"no name", "", "No file name specified"},
-      {"missing folder", path("gone/a.log"), "No such file or directory"},
+      {"missing folder", path("gone/a.log"), test::kNoSuchFolderText},
       {"name of a folder", dir_.path(), "Filename refers to a directory"},
   };
   for (const auto& c : cases) {
@@ -447,6 +450,9 @@ TEST_F(LogFileTest, SaveErrorsNameTheFileAndTheReason) {
 // over a megabyte, so that it goes out in a large write and a small last one;
 // the disk runs out during the large one, during the last one, or not at all.
 TEST(LogSaveTest, FullDiskFailsWithItsReasonAndKeepsTheEarlierFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no small disk (tmpfs or RLIMIT_FSIZE) to fill";
+#endif
   constexpr qint64 kPage = 4096;
   constexpr qint64 kMegabyte = qint64(1) << 20;
   const std::vector<QString> cells = {"21.07.2021", "14:03:05", "20,39501953125", "13,1",
@@ -505,6 +511,9 @@ TEST(LogSaveTest, FullDiskFailsWithItsReasonAndKeepsTheEarlierFile) {
 // On a device that is always full, the writer reports the failure and the
 // device names the reason.
 TEST(LogSaveTest, WriterReportsADeviceThatIsFull) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no /dev/full";
+#endif
   QFile full(QStringLiteral("/dev/full"));
   if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) GTEST_SKIP() << "no /dev/full";
   EXPECT_FALSE(WriteLog(LogTable::NewLog(), full));

@@ -3,6 +3,20 @@
 #include <QByteArray>
 #include <QFile>
 
+#ifdef _WIN32
+
+namespace orvex::test {
+
+SmallDisk::SmallDisk(qint64) {}
+SmallDisk::~SmallDisk() = default;
+QString SmallDisk::reason() const { return {}; }
+bool SmallDisk::leaveFree(qint64) { return false; }
+void SmallDisk::release() {}
+
+}  // namespace orvex::test
+
+#else
+
 #include <sys/mount.h>
 #include <sys/statvfs.h>
 #include <csignal>
@@ -52,3 +66,5 @@ void SmallDisk::release() {
 }
 
 }  // namespace orvex::test
+
+#endif

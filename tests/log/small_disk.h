@@ -3,7 +3,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace orvex::test {
 
@@ -13,7 +15,9 @@ namespace orvex::test {
 // tmpfs of its own: the writes fail as on any full disk, with "No space left
 // on device", and only files in folder() are affected. Elsewhere it falls back
 // to a limit on the size of every file this process writes (RLIMIT_FSIZE),
-// which fails writes beyond it with "File too large", in every folder.
+// which fails writes beyond it with "File too large", in every folder. On
+// Windows there is neither: leaveFree() fails, and the tests that need a full
+// disk are skipped there.
 class SmallDisk {
  public:
   // A disk of `bytes` (a multiple of the page size).
@@ -39,7 +43,9 @@ class SmallDisk {
   QTemporaryDir dir_;
   bool mounted_ = false;
   bool limited_ = false;
+#ifndef _WIN32
   rlimit oldLimit_{};
+#endif
 };
 
 }  // namespace orvex::test

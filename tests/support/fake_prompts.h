@@ -13,7 +13,7 @@ namespace orvex::test {
 // while a box is "open", before the call returns, as a user's wait would.
 class FakePrompts : public Prompts {
  public:
-  enum class Kind { Message, Information, Error };
+  enum class Kind { Message, Information, Error, Question };
   struct Box {
     Kind kind;
     QString text;
@@ -22,6 +22,11 @@ class FakePrompts : public Prompts {
   void message(const QString& text) override { show(Kind::Message, text); }
   void information(const QString& text) override { show(Kind::Information, text); }
   void error(const QString& text) override { show(Kind::Error, text); }
+  // Answered with `answer` (No unless a test says otherwise).
+  bool question(const QString& text) override {
+    show(Kind::Question, text);
+    return answer;
+  }
 
   std::vector<QString> texts() const {
     std::vector<QString> result;
@@ -39,6 +44,7 @@ class FakePrompts : public Prompts {
 
   std::vector<Box> boxes;
   std::function<void(const Box&)> whileOpen;
+  bool answer = false;
 
  private:
   void show(Kind kind, const QString& text) {

@@ -1,5 +1,21 @@
 #pragma once
 
+#ifdef _WIN32
+
+namespace orvex::test {
+
+// Windows has no limit on the size of the files a process writes: never
+// active there, and the tests that need one are skipped on Windows.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(unsigned long long) {}
+  bool active() const { return false; }
+};
+
+}  // namespace orvex::test
+
+#else
+
 #include <sys/resource.h>
 
 #include <csignal>
@@ -35,3 +51,5 @@ class FileSizeLimit {
 };
 
 }  // namespace orvex::test
+
+#endif

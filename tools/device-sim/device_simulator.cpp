@@ -3,6 +3,9 @@
 #include "sim_connection.h"
 
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <cmath>
 
 namespace orvex {
 
@@ -12,7 +15,10 @@ DeviceSimulator::DeviceSimulator(const SimOptions& options, QTextStream& out, QO
 }
 
 bool DeviceSimulator::listen(QString* error) {
-  if (server_.listen(QHostAddress::Any, options_.port)) return true;
+  if (server_.listen(QHostAddress::Any, options_.port)) {
+    port_ = server_.serverPort();
+    return true;
+  }
   *error =
       QStringLiteral("Cannot listen on port %1: %2").arg(options_.port).arg(server_.errorString());
   return false;
@@ -20,8 +26,24 @@ bool DeviceSimulator::listen(QString* error) {
 
 void DeviceSimulator::acceptClients() {
   while (QTcpSocket* socket = server_.nextPendingConnection()) {
-    new SimConnection(socket, options_, out_, this);
+    auto* connection = new SimConnection(socket, options_, out_, this);
+    if (options_.downFor > 0) {
+      connect(connection, &SimConnection::endedBySimulator, this, &DeviceSimulator::goDown);
+    }
   }
+}
+
+void DeviceSimulator::goDown() {
+  if (!server_.isListening()) return;
+  server_.close();
+  out_ << "down for " << options_.downFor << " s" << Qt::endl;
+  QTimer::singleShot(static_cast<int>(std::lround(options_.downFor * 1000)), this, [this] {
+    if (server_.listen(QHostAddress::Any, port_)) {
+      out_ << "listening again on port " << port_ << Qt::endl;
+    } else {
+      out_ << "cannot listen again on port " << port_ << ": " << server_.errorString() << Qt::endl;
+    }
+  });
 }
 
 }  // namespace orvex

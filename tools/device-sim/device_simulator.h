@@ -21,14 +21,17 @@ class DeviceSimulator : public QObject {
   // Starts listening; the error text when the port cannot be had.
   bool listen(QString* error);
   // The port listened on (the chosen one when the options asked for any).
-  quint16 port() const { return server_.serverPort(); }
+  quint16 port() const { return port_; }
 
  private:
   void acceptClients();
+  // Refuses connections for the time the options ask, then listens again.
+  void goDown();
 
   const SimOptions options_;
   QTextStream& out_;
   QTcpServer server_;
+  quint16 port_ = 0;
 };
 
 }  // namespace orvex

@@ -14,12 +14,13 @@
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("orvex-device-sim"));
+  QCoreApplication::setApplicationVersion(QStringLiteral(ORVEX_VERSION));
   QTextStream out(stdout);
   QTextStream err(stderr);
 
   const auto parsed = orvex::ParseSimOptions(QCoreApplication::arguments());
-  if (const auto* help = std::get_if<orvex::SimHelp>(&parsed)) {
-    out << help->text << Qt::flush;
+  if (const auto* info = std::get_if<orvex::SimInfo>(&parsed)) {
+    out << info->text << Qt::flush;
     return 0;
   }
   if (const auto* error = std::get_if<QString>(&parsed)) {

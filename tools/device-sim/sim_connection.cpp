@@ -86,6 +86,11 @@ void SimConnection::onFrameTick() {
     end();
     return;
   }
+  if (options_.silenceAfter > 0 && !wasSilent_ &&
+      framesMade_ >= static_cast<quint64>(options_.silenceAfter)) {
+    fallSilent();
+    return;
+  }
   const auto frame = day_.frame(framesMade_++);
   gathered_.append(reinterpret_cast<const char*>(frame.data()), kFrameBytes);
   const bool lastFrame = limit > 0 && framesMade_ >= static_cast<quint64>(limit);
@@ -127,6 +132,23 @@ void SimConnection::end() {
     printLine(QStringLiteral("closing %1 after %2 frames").arg(peer_).arg(framesMade_));
     socket_->disconnectFromHost();
   }
+  Q_EMIT endedBySimulator();
+}
+
+void SimConnection::fallSilent() {
+  wasSilent_ = true;
+  frameTimer_.stop();
+  writeDelayedPart();
+  if (!gathered_.isEmpty()) {
+    writeFrames(gathered_);
+    gathered_.clear();
+  }
+  printLine(QStringLiteral("silent to %1 after %2 frames").arg(peer_).arg(framesMade_));
+  if (options_.silenceFor <= 0) return;
+  QTimer::singleShot(static_cast<int>(std::lround(options_.silenceFor * 1000)), this, [this] {
+    printLine(QStringLiteral("sending to %1 again").arg(peer_));
+    frameTimer_.start();
+  });
 }
 
 void SimConnection::readCommands() {

@@ -23,11 +23,16 @@ class SimConnection : public QObject {
   SimConnection(QTcpSocket* socket, const SimOptions& options, QTextStream& out,
                 QObject* parent = nullptr);
 
+ Q_SIGNALS:
+  // The simulator ended the connection itself (--close-after, --reset-after).
+  void endedBySimulator();
+
  private:
   void onFrameTick();
   void writeFrames(const QByteArray& bytes);
   void writeDelayedPart();
   void end();
+  void fallSilent();
   void readCommands();
   void printCommand(const QByteArray& line, bool terminated);
   void printLine(const QString& text);
@@ -40,6 +45,7 @@ class SimConnection : public QObject {
   QTimer frameTimer_;
   QTimer splitTimer_;
   quint64 framesMade_ = 0;
+  bool wasSilent_ = false;
   QByteArray gathered_;     // frames held back for a burst
   QByteArray delayedPart_;  // the second part of a split write
   QByteArray commandLine_;  // received bytes of a line not yet ended

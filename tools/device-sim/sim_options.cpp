@@ -1,6 +1,7 @@
 #include "sim_options.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 #include <cmath>
 #include <optional>
@@ -25,13 +26,15 @@ std::optional<int> CountIn(const QString& text, int low, int high) {
 
 }  // namespace
 
-std::variant<SimOptions, SimHelp, QString> ParseSimOptions(const QStringList& arguments) {
+std::variant<SimOptions, SimInfo, QString> ParseSimOptions(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral(
       "Simulates the PV monitoring unit: sends 18-byte measurement frames of a PV day to "
       "every client and prints each command line it receives."));
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Shows this help."));
+  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                   QStringLiteral("Shows the version."));
   const QCommandLineOption port(QStringLiteral("port"),
                                 QStringLiteral("TCP port to listen on, 0 for any free one "
                                                "(default 2000)."),
@@ -52,6 +55,21 @@ std::variant<SimOptions, SimHelp, QString> ParseSimOptions(const QStringList& ar
       QStringLiteral("reset-after"),
       QStringLiteral("Resets each connection (TCP RST) after N frames."), QStringLiteral("N"),
       QStringLiteral("0"));
+  const QCommandLineOption silenceAfter(
+      QStringLiteral("silence-after"),
+      QStringLiteral("Stops sending after N frames of each connection; the connection stays "
+                     "open."),
+      QStringLiteral("N"), QStringLiteral("0"));
+  const QCommandLineOption silenceFor(
+      QStringLiteral("silence-for"),
+      QStringLiteral("With --silence-after: sends again after S seconds of silence (default: "
+                     "never)."),
+      QStringLiteral("S"), QStringLiteral("0"));
+  const QCommandLineOption downFor(
+      QStringLiteral("down-for"),
+      QStringLiteral("With --close-after or --reset-after: after ending a connection, refuses "
+                     "connections for S seconds, then listens again."),
+      QStringLiteral("S"), QStringLiteral("0"));
   const QCommandLineOption startHour(QStringLiteral("start-hour"),
                                      QStringLiteral("Hour of the day of the first frame, 0 to 24 "
                                                     "(default 8)."),
@@ -60,11 +78,17 @@ std::variant<SimOptions, SimHelp, QString> ParseSimOptions(const QStringList& ar
       QStringLiteral("day-seconds-per-frame"),
       QStringLiteral("Seconds of the simulated day between two frames, 0 to 86400 (default 60)."),
       QStringLiteral("seconds"), QStringLiteral("60"));
-  parser.addOptions(
-      {help, port, rate, split, burst, closeAfter, resetAfter, startHour, daySeconds});
+  parser.addOptions({help, version, port, rate, split, burst, closeAfter, resetAfter, silenceAfter,
+                     silenceFor, downFor, startHour, daySeconds});
 
-  if (!parser.parse(arguments)) return parser.errorText();
-  if (parser.isSet(help)) return SimHelp{parser.helpText()};
+  // Help and version come before any other check, as in the client.
+  const bool parsed = parser.parse(arguments);
+  if (parser.isSet(help)) return SimInfo{parser.helpText()};
+  if (parser.isSet(version)) {
+    return SimInfo{QCoreApplication::applicationName() + u' ' +
+                   QCoreApplication::applicationVersion() + u'\n'};
+  }
+  if (!parsed) return parser.errorText();
   if (!parser.positionalArguments().isEmpty()) {
     return QStringLiteral("Unexpected argument '%1'.").arg(parser.positionalArguments().first());
   }
@@ -86,6 +110,18 @@ std::variant<SimOptions, SimHelp, QString> ParseSimOptions(const QStringList& ar
   const auto resetValue = CountIn(parser.value(resetAfter), 0, 1'000'000'000);
   if (!resetValue) return QStringLiteral("--reset-after takes a number of frames.");
   options.resetAfter = *resetValue;
+  const auto silenceValue = CountIn(parser.value(silenceAfter), 0, 1'000'000'000);
+  if (!silenceValue) return QStringLiteral("--silence-after takes a number of frames.");
+  options.silenceAfter = *silenceValue;
+  const auto silenceForValue = NumberIn(parser.value(silenceFor), 0.0, 86400.0);
+  if (!silenceForValue) return QStringLiteral("--silence-for takes a number from 0 to 86400.");
+  options.silenceFor = *silenceForValue;
+  const auto downValue = NumberIn(parser.value(downFor), 0.0, 86400.0);
+  if (!downValue) return QStringLiteral("--down-for takes a number from 0 to 86400.");
+  options.downFor = *downValue;
+  if (options.downFor > 0 && options.closeAfter == 0 && options.resetAfter == 0) {
+    return QStringLiteral("--down-for needs --close-after or --reset-after.");
+  }
   const auto hourValue = NumberIn(parser.value(startHour), 0.0, 24.0);
   if (!hourValue) return QStringLiteral("--start-hour takes a number from 0 to 24.");
   options.startHour = *hourValue;

@@ -103,6 +103,18 @@ void RowRecord::Encode(std::span<const QString> cells, std::vector<char>& out) {
   }
 }
 
+void RowRecord::EncodeUtf8(std::span<const QByteArrayView> cells, std::vector<char>& out) {
+  out.clear();
+  std::size_t count = cells.size();
+  while (count > 0 && cells[count - 1].isEmpty()) --count;
+  if (count == 0) return;
+  AppendVarint(count, out);
+  for (std::size_t column = 0; column < count; ++column) {
+    AppendVarint(std::uint64_t(cells[column].size()), out);
+    out.insert(out.end(), cells[column].begin(), cells[column].end());
+  }
+}
+
 QByteArrayView RowRecord::cell(int column) const {
   std::size_t pos = 0;
   const std::uint64_t count = ReadVarint(bytes_, pos);

@@ -102,18 +102,17 @@ bool LogActions::runOnWorker(const QString& text, Work work) {
   };
   Outcome outcome;
   // `work` and `outcome` live here until the work has finished.
-  QFuture<void> future =
-      QtConcurrent::run([&work, &outcome](QPromise<void>& promise) {
-        try {
-          outcome.done = work(PromiseProgress(promise));
-        } catch (const Error& e) {
-          outcome.error = e.text();
-        } catch (const std::bad_alloc&) {
-          outcome.error = QStringLiteral("Out of memory");
-        } catch (const std::exception& e) {
-          outcome.error = QString::fromLocal8Bit(e.what());
-        }
-      });
+  QFuture<void> future = QtConcurrent::run([&work, &outcome](QPromise<void>& promise) {
+    try {
+      outcome.done = work(PromiseProgress(promise));
+    } catch (const Error& e) {
+      outcome.error = e.text();
+    } catch (const std::bad_alloc&) {
+      outcome.error = QStringLiteral("Out of memory");
+    } catch (const std::exception& e) {
+      outcome.error = QString::fromLocal8Bit(e.what());
+    }
+  });
   dialogs_.waitFor(future, text);
   future.waitForFinished();
   ReleaseFreedMemory();
@@ -157,12 +156,13 @@ void LogActions::save(const QString& fileName) {
   const BusyScope busy(busy_);
   const std::uint64_t revision = log_.revision();
   const LogTable snapshot = log_.snapshot();
-  const bool saved = runOnWorker(
-      QStringLiteral("Saving %1").arg(QFileInfo(fileName).fileName()),
-      [&snapshot, &fileName](const LogProgress& progress) {
-        return SaveLogFile(snapshot, fileName, progress);
-      });
-  if (saved) log_.markSaved(revision);
+  const bool saved = runOnWorker(QStringLiteral("Saving %1").arg(QFileInfo(fileName).fileName()),
+                                 [&snapshot, &fileName](const LogProgress& progress) {
+                                   return SaveLogFile(snapshot, fileName, progress);
+                                 });
+  if (!saved) return;
+  log_.markSaved(revision);
+  Q_EMIT logSaved(fileName);
 }
 
 void LogActions::SaveAsClick() {

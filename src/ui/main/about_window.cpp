@@ -1,6 +1,7 @@
 #include "ui/main/about_window.h"
 #include "logo.h"
 
+#include "ui/widgets/theme_colours.h"
 #include "ui/widgets/window_helpers.h"
 
 #include <QCloseEvent>
@@ -20,7 +21,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, Qt::Window) {
 
   auto* picture = new QLabel(this);
   picture->setObjectName(QStringLiteral("Image1"));
-  picture->setPixmap(LogoPixmap(QSize(240, 84)));
+  picture->setPixmap(LogoPixmap(QSize(240, 84), IsDarkPalette(palette())));
   picture->setAccessibleName(QStringLiteral("Orvex logo"));
 
   auto* title = new QLabel(QStringLiteral("<b>Orvex controller</b>"), this);

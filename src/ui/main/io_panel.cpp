@@ -3,6 +3,7 @@
 #include "core/guard.h"
 #include "settings/settings_keys.h"
 #include "settings/settings_store.h"
+#include "ui/widgets/theme_colours.h"
 #include "ui/widgets/window_helpers.h"
 
 #include <QButtonGroup>
@@ -28,6 +29,8 @@ namespace orvex {
 namespace {
 
 constexpr int kPanelWidth = 374;
+// The coloured shapes, the mode groups and the pickers in a silver panel.
+constexpr int kContentWidth = 320;
 const QColor kSilver(0xC0, 0xC0, 0xC0);
 // The designed value of the date and time pickers; nothing reads them.
 const QDateTime kPickerValue(QDate(2021, 7, 14), QTime(8, 21, 30));
@@ -40,9 +43,25 @@ QFrame* MakeSilverPanel(QWidget* parent, const QString& name) {
   panel->setAutoFillBackground(true);
   QPalette palette = panel->palette();
   palette.setColor(QPalette::Window, kSilver);
+  // Dark text on silver, whatever the desktop's palette.
+  palette.setColor(QPalette::WindowText, Qt::black);
   panel->setPalette(palette);
-  panel->setFixedWidth(kPanelWidth);
+  // As wide as designed, narrower when the window is.
+  panel->setMaximumWidth(kPanelWidth);
   return panel;
+}
+
+// Puts `content` into `column` at most kContentWidth wide, centred: in a
+// panel of the designed width exactly where it was designed.
+void AddCentred(QVBoxLayout* column, QWidget* content) {
+  content->setMaximumWidth(kContentWidth);
+  content->setSizePolicy(QSizePolicy::Expanding, content->sizePolicy().verticalPolicy());
+  auto* row = new QHBoxLayout;
+  row->setSpacing(0);
+  row->addStretch(1);
+  row->addWidget(content, 1000);
+  row->addStretch(1);
+  column->addLayout(row);
 }
 
 // A coloured rectangle that carries a check box and a white bold name label.
@@ -56,7 +75,7 @@ ShapeRow MakeShapeRow(QWidget* parent, const QString& shapeName, const QString& 
                       const QString& labelName, const QString& caption) {
   auto* shape = new QFrame(parent);
   shape->setObjectName(shapeName);
-  shape->setFixedSize(320, 52);
+  shape->setFixedHeight(52);
   shape->setAutoFillBackground(true);
   SetHint(shape, QStringLiteral("Green if enabled red if disabled"));
 
@@ -104,8 +123,9 @@ IoPanel::IoPanel(SettingsStore& store, Prompts& prompts, ChannelSettings& channe
   setObjectName(QStringLiteral("Dinout"));
 
   auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(12, 12, 12, 12);
-  grid->setHorizontalSpacing(24);
+  // Narrow enough for three panels side by side in the smallest main window.
+  grid->setContentsMargins(10, 12, 10, 12);
+  grid->setHorizontalSpacing(16);
   grid->setVerticalSpacing(16);
   for (int n = 1; n <= 3; ++n) {
     grid->addWidget(BuildInputPanel(n), 0, n - 1);
@@ -132,8 +152,8 @@ QWidget* IoPanel::BuildInputPanel(int n) {
   ConnectGuarded(row.box, &QCheckBox::clicked, this, prompts_, [this, n] { DinClick(n); });
 
   auto* layout = new QVBoxLayout(panel);
-  layout->setContentsMargins(26, 16, 26, 16);
-  layout->addWidget(row.shape);
+  layout->setContentsMargins(2, 16, 2, 16);
+  AddCentred(layout, row.shape);
   return panel;
 }
 
@@ -156,7 +176,8 @@ QWidget* IoPanel::BuildOutputPanel(int n) {
   mode->setAccessibleName(mode->toolTip());
   auto* modes = new QButtonGroup(mode);
   auto* modeRow = new QHBoxLayout(mode);
-  modeRow->setContentsMargins(6, 4, 6, 4);
+  modeRow->setContentsMargins(4, 4, 4, 4);
+  modeRow->setSpacing(4);
   const QString choices[] = {QStringLiteral("Normal output"),
                              QStringLiteral("Controlled via measure"),
                              QStringLiteral("Controlled via date/time")};
@@ -180,15 +201,17 @@ QWidget* IoPanel::BuildOutputPanel(int n) {
   date->setCalendarPopup(true);
   auto* time = new QTimeEdit;
   time->setDisplayFormat(QStringLiteral("HH:mm:ss"));
-  auto* pickers = new QHBoxLayout;
-  pickers->addWidget(MakePicker(panel, date, QLatin1String(kDatePickers[n - 1])));
-  pickers->addWidget(MakePicker(panel, time, QLatin1String(kTimePickers[n - 1])));
+  auto* pickers = new QWidget(panel);
+  auto* pickerRow = new QHBoxLayout(pickers);
+  pickerRow->setContentsMargins(0, 0, 0, 0);
+  pickerRow->addWidget(MakePicker(pickers, date, QLatin1String(kDatePickers[n - 1])));
+  pickerRow->addWidget(MakePicker(pickers, time, QLatin1String(kTimePickers[n - 1])));
 
   auto* layout = new QVBoxLayout(panel);
-  layout->setContentsMargins(26, 12, 26, 12);
-  layout->addWidget(row.shape);
-  layout->addWidget(mode);
-  layout->addLayout(pickers);
+  layout->setContentsMargins(2, 12, 2, 12);
+  AddCentred(layout, row.shape);
+  AddCentred(layout, mode);
+  AddCentred(layout, pickers);
   return panel;
 }
 
@@ -196,10 +219,10 @@ QWidget* IoPanel::BuildSettingsPanel() {
   auto* panel = new QGroupBox(QStringLiteral("Settings"), this);
   panel->setObjectName(QStringLiteral("AdvPanel1"));
 
-  auto blueLabel = [panel](const QString& name, const QString& text) {
+  auto blueLabel = [this, panel](const QString& name, const QString& text) {
     auto* label = new QLabel(text, panel);
     label->setObjectName(name);
-    label->setStyleSheet(QStringLiteral("QLabel { color: blue; }"));
+    blueLabels_.push_back(label);
     return label;
   };
   auto renameBox = [panel](const QString& name, const QString& prefix, int visibleRows) {
@@ -210,7 +233,7 @@ QWidget* IoPanel::BuildSettingsPanel() {
     box->setMaxVisibleItems(visibleRows);
     for (int n = 1; n <= 3; ++n) box->addItem(prefix + QString::number(n));
     box->setCurrentIndex(-1);
-    box->setMinimumWidth(200);
+    box->setMinimumWidth(150);
     return box;
   };
   auto button = [panel](const QString& name, const QString& text) {
@@ -235,7 +258,7 @@ QWidget* IoPanel::BuildSettingsPanel() {
     auto* edit = new QLineEdit(QStringLiteral("0"), panel);
     edit->setObjectName(name);
     edit->setAccessibleName(caption);
-    edit->setFixedWidth(90);
+    edit->setFixedWidth(70);
     label->setBuddy(edit);
     return edit;
   };
@@ -294,6 +317,7 @@ QWidget* IoPanel::BuildSettingsPanel() {
   pass_->hide();
   passCaption_->hide();
   SetServiceFieldsVisible(false);
+  FollowPalette();
 
   ConnectGuarded(renameInputs_, &QComboBox::currentIndexChanged, this, prompts_,
                  &IoPanel::RenameInputsChange);
@@ -304,6 +328,18 @@ QWidget* IoPanel::BuildSettingsPanel() {
   ConnectGuarded(button3_, &QPushButton::clicked, this, prompts_, &IoPanel::Button3Click);
   ConnectGuarded(button4, &QPushButton::clicked, this, prompts_, &IoPanel::Button4Click);
   return panel;
+}
+
+void IoPanel::FollowPalette() {
+  // Blue captions, lightened where the palette is dark.
+  const QString sheet = QStringLiteral("QLabel { color: %1; }")
+                            .arg(ReadableOnWindow(QColor(0x00, 0x00, 0xFF), *this).name());
+  for (QLabel* label : blueLabels_) label->setStyleSheet(sheet);
+}
+
+void IoPanel::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) FollowPalette();
 }
 
 void IoPanel::PaintShape(QFrame* shape, const QColor& color) {
@@ -327,7 +363,7 @@ void IoPanel::DinClick(int n) {
   PaintShape(inputShapes_[n - 1], checked ? kOnColor : kOffColor);
 }
 
-void IoPanel::LoadInputState(int n, bool checked) {
+void IoPanel::SetInput(int n, bool checked) {
   QCheckBox* box = inputBoxes_[n - 1];
   if (box->isChecked() == checked) return;
   box->setChecked(checked);
@@ -350,6 +386,7 @@ void IoPanel::RenInputsClick() {
   inputLabels_[selectedInput_ - 1]->setText(name);
   renameInputs_->setItemText(selectedInput_ - 1, name);
   store_.WriteSetting(RootKey, InputNameNames[selectedInput_ - 1], name);
+  Q_EMIT inputRenamed(selectedInput_, name);
 }
 
 void IoPanel::RenOutputsClick() {
@@ -364,6 +401,7 @@ void IoPanel::SetInputName(int n, const QString& name) {
   renameInputs_->setItemText(n - 1, name);
   inputLabels_[n - 1]->setText(name);
   inputBoxes_[n - 1]->setAccessibleName(name);
+  Q_EMIT inputRenamed(n, name);
 }
 
 void IoPanel::SetOutputName(int n, const QString& name) {
@@ -373,7 +411,7 @@ void IoPanel::SetOutputName(int n, const QString& name) {
 
 void IoPanel::RestoreInputStates() {
   for (int n = 1; n <= 3; ++n) {
-    LoadInputState(n, FlagFromText(store_.ReadSetting(RootKey, DigitalInputEnableNames[n - 1])));
+    SetInput(n, FlagFromText(store_.ReadSetting(RootKey, DigitalInputEnableNames[n - 1])));
   }
 }
 

@@ -13,6 +13,7 @@
 #include "ui/main/timing_spin_edit.h"
 #include "ui/widgets/analog_meter.h"
 #include "ui/widgets/led.h"
+#include "ui/widgets/theme_colours.h"
 #include "ui/widgets/window_helpers.h"
 
 #include <QCheckBox>
@@ -22,6 +23,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -34,11 +37,25 @@
 namespace orvex {
 namespace {
 
+// The desktop's icon for `themeIcon`; where the desktop has none, our own
+// picture `resource` or else the style's `fallback`.
+QIcon ToolbarIcon(const QString& themeIcon, const QString& resource,
+                  QStyle::StandardPixmap fallback, const QStyle& style) {
+  if (QIcon::hasThemeIcon(themeIcon)) return QIcon::fromTheme(themeIcon);
+  // Our pictures are SVG: without an SVG icon engine (a build without Qt SVG)
+  // they draw nothing, and the style's picture stands in.
+  if (!resource.isEmpty()) {
+    const QIcon own(resource);
+    if (!own.pixmap(QSize(32, 32)).isNull()) return own;
+  }
+  return style.standardIcon(fallback);
+}
+
 QToolButton* MakePictureButton(QWidget* parent, const QString& name, const QString& hint,
-                               const QString& themeIcon, QStyle::StandardPixmap fallback) {
+                               const QIcon& icon) {
   auto* button = new QToolButton(parent);
   button->setObjectName(name);
-  button->setIcon(QIcon::fromTheme(themeIcon, parent->style()->standardIcon(fallback)));
+  button->setIcon(icon);
   button->setIconSize(QSize(32, 32));
   button->setFixedSize(48, 48);
   button->setAutoRaise(true);
@@ -74,10 +91,18 @@ TMain::TMain(SettingsStore& store, Prompts& prompts, DeviceSession& session,
 
   pages_ = new QTabWidget(central);
   pages_->setObjectName(QStringLiteral("PageControl1"));
+  pages_->setCornerWidget(BuildToolbarAdditions(), Qt::TopRightCorner);
   measure_ = new MeasurePanel(store_, prompts_, channels_);
   io_ = new IoPanel(store_, prompts_, channels_);
   pages_->addTab(measure_, QStringLiteral("Measure"));
-  pages_->addTab(io_, QStringLiteral("Input/Output"));
+  // The input/output panels keep their designed widths; a window too small for
+  // them scrolls rather than squeezing them.
+  auto* ioArea = new QScrollArea;
+  ioArea->setObjectName(QStringLiteral("DinoutArea"));
+  ioArea->setWidget(io_);
+  ioArea->setWidgetResizable(true);
+  ioArea->setFrameShape(QFrame::NoFrame);
+  pages_->addTab(ioArea, QStringLiteral("Input/Output"));
   logTab_ = new LogTab(log_);
   logTab_->setObjectName(QStringLiteral("TabSheet2"));
   pages_->addTab(logTab_, QStringLiteral("Log file"));
@@ -86,14 +111,49 @@ TMain::TMain(SettingsStore& store, Prompts& prompts, DeviceSession& session,
 
   auto* status = new QStatusBar(this);
   status->setObjectName(QStringLiteral("StatusBar1"));
-  status->setStyleSheet(QStringLiteral("QStatusBar, QStatusBar QLabel { color: green; }"));
   status->setSizeGripEnabled(false);
   auto* secondPanel = new QLabel(status);
   secondPanel->setFixedWidth(50);
   status->addPermanentWidget(secondPanel);
   setStatusBar(status);
+  FollowPalette();
 
-  setFixedSize(kClientSize);
+  AddShortcuts();
+  // Opens at its designed size; the user may make it larger, which enlarges
+  // the gauges, or smaller down to kMinimumSize.
+  setMinimumSize(kMinimumSize);
+  resize(kClientSize);
+}
+
+void TMain::FollowPalette() {
+  // Green hints, lightened where the palette is dark.
+  const QColor hintColour = ReadableOnWindow(QColor(0x00, 0x80, 0x00), *this);
+  statusBar()->setStyleSheet(
+      QStringLiteral("QStatusBar, QStatusBar QLabel { color: %1; }").arg(hintColour.name()));
+}
+
+void TMain::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange) FollowPalette();
+}
+
+void TMain::AddShortcuts() {
+  // Each key presses its button, and the button's tool tip names the key;
+  // the hint in the status bar stays as it is.
+  const std::pair<QAbstractButton*, QKeySequence> keys[] = {
+      {toolbar_.open, QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {toolbar_.save, QKeySequence(Qt::CTRL | Qt::Key_S)},
+      {toolbar_.saveAs, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+      {toolbar_.print, QKeySequence(Qt::CTRL | Qt::Key_P)},
+      {toolbar_.connect, QKeySequence(Qt::CTRL | Qt::Key_K)},
+  };
+  for (const auto& [button, key] : keys) {
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setObjectName(button->objectName() + QStringLiteral("Shortcut"));
+    connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+    button->setToolTip(QStringLiteral("%1 (%2)").arg(button->statusTip().trimmed(),
+                                                     key.toString(QKeySequence::NativeText)));
+  }
 }
 
 TMain::~TMain() = default;
@@ -111,17 +171,20 @@ QWidget* TMain::BuildToolbar() {
     const char* name;
     const char* hint;
     const char* theme;
+    const char* resource;  // our own picture where the desktop has none
     QStyle::StandardPixmap fallback;
   };
   const Picture pictures[] = {
-      {"Open", "Open log file", "document-open", QStyle::SP_DialogOpenButton},
-      {"SaveAs", "Save log file as", "document-save-as", QStyle::SP_DriveFDIcon},
-      {"Save", "Save opened file", "document-save", QStyle::SP_DialogSaveButton},
-      {"Print", "Print log file", "document-print", QStyle::SP_FileDialogDetailedView},
-      {"Export", "Export log file to excel", "x-office-spreadsheet",
+      {"Open", "Open log file", "document-open", "", QStyle::SP_DialogOpenButton},
+      {"SaveAs", "Save log file as", "document-save-as", ":/orvex/save-as.svg",
+       QStyle::SP_DriveFDIcon},
+      {"Save", "Save opened file", "document-save", "", QStyle::SP_DialogSaveButton},
+      {"Print", "Print log file", "document-print", ":/orvex/print.svg",
+       QStyle::SP_FileDialogDetailedView},
+      {"Export", "Export log file to excel", "x-office-spreadsheet", ":/orvex/export.svg",
        QStyle::SP_FileDialogContentsView},
-      {"Setup", "Set network via USB", "network-wireless", QStyle::SP_DriveNetIcon},
-      {"SpeedButton7", "About ", "help-about", QStyle::SP_MessageBoxInformation},
+      {"Setup", "Set network via USB", "network-wireless", "", QStyle::SP_DriveNetIcon},
+      {"SpeedButton7", "About ", "help-about", "", QStyle::SP_MessageBoxInformation},
   };
   QToolButton** buttons[] = {&toolbar_.open,        &toolbar_.saveAs,    &toolbar_.save,
                              &toolbar_.print,       &toolbar_.exportLog, &toolbar_.setup,
@@ -129,8 +192,10 @@ QWidget* TMain::BuildToolbar() {
   static_assert(std::size(buttons) == std::size(pictures));
   for (std::size_t i = 0; i < std::size(pictures); ++i) {
     const Picture& picture = pictures[i];
-    *buttons[i] = MakePictureButton(panel, QLatin1String(picture.name), QLatin1String(picture.hint),
-                                    QLatin1String(picture.theme), picture.fallback);
+    *buttons[i] =
+        MakePictureButton(panel, QLatin1String(picture.name), QLatin1String(picture.hint),
+                          ToolbarIcon(QLatin1String(picture.theme), QLatin1String(picture.resource),
+                                      picture.fallback, *panel->style()));
     row->addWidget(*buttons[i]);
   }
 
@@ -149,7 +214,8 @@ QWidget* TMain::BuildToolbar() {
   row->addWidget(ipLabel);
   QLineEdit* ipEdit = toolbar_.ipEdit = new QLineEdit(QStringLiteral("0.0.0.0"), panel);
   ipEdit->setObjectName(QStringLiteral("IpEdit"));
-  ipEdit->setFixedWidth(140);
+  ipEdit->setMinimumWidth(110);
+  ipEdit->setMaximumWidth(140);
   SetHint(ipEdit, QStringLiteral("Write here IP address for your local network"));
   ipEdit->setAccessibleName(ipLabel->text());
   ipLabel->setBuddy(ipEdit);
@@ -177,13 +243,50 @@ QWidget* TMain::BuildToolbar() {
   row->addWidget(led);
 
   row->addStretch(1);
-  QLabel* image1 = toolbar_.image1 = new QLabel(panel);
+  // The logo gives way first when the window is narrow.
+  QLabel* image1 = toolbar_.image1 = new LogoLabel(QSize(160, 56), QSize(96, 34), panel);
   image1->setObjectName(QStringLiteral("Image1"));
-  image1->setPixmap(LogoPixmap(QSize(160, 56)));
   image1->setAccessibleName(QStringLiteral("Orvex logo"));
   image1->installEventFilter(this);
   row->addWidget(image1);
+
   return panel;
+}
+
+// What the program adds beside its specified controls sits under the right end
+// of the toolbar, in the corner of the tab bar: the data age, right under the
+// LED, then the Monitoring button and whatever else is added. The specified
+// row keeps its controls and its size down to the smallest window.
+QWidget* TMain::BuildToolbarAdditions() {
+  auto* corner = new QWidget;
+  corner->setObjectName(QStringLiteral("ToolbarAdditions"));
+  auto* row = new QHBoxLayout(corner);
+  row->setContentsMargins(4, 0, 4, 2);
+  row->setSpacing(6);
+
+  QLabel* dataAge = toolbar_.dataAge = new QLabel(corner);
+  dataAge->setObjectName(QStringLiteral("DataAge"));
+  SetHint(dataAge, QStringLiteral("How long no data has come from the device"));
+  row->addWidget(dataAge);
+
+  toolbarItems_ = new QHBoxLayout;
+  toolbarItems_->setSpacing(4);
+  row->addLayout(toolbarItems_);
+
+  QToolButton* monitoring = toolbar_.monitoring = new QToolButton(corner);
+  monitoring->setObjectName(QStringLiteral("MonitoringButton"));
+  monitoring->setText(QStringLiteral("Monitoring"));
+  monitoring->setAutoRaise(true);
+  monitoring->setFocusPolicy(Qt::StrongFocus);
+  SetHint(monitoring, QStringLiteral("Monitoring: stale data, reconnection, history"));
+  monitoring->setAccessibleName(monitoring->toolTip());
+  row->addWidget(monitoring);
+  return corner;
+}
+
+void TMain::AddToolbarItem(QWidget* item) {
+  item->setParent(toolbarItems_->parentWidget());
+  toolbarItems_->addWidget(item);
 }
 
 void TMain::FormCreate() {

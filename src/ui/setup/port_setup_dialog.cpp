@@ -5,7 +5,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#ifdef Q_OS_WIN
+#include "provisioning/win32_serial_port.h"
+#else
 #include <QSerialPortInfo>
+#endif
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -92,11 +96,15 @@ ComPortSettings PortSetupDialog::chosenSettings() const {
 }
 
 QStringList SystemPortNames() {
+#ifdef Q_OS_WIN
+  return RegisteredSerialPorts();
+#else
   QStringList names;
   for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
     names.append(info.portName());
   }
   return names;
+#endif
 }
 
 QStringList PortChoices(QStringList listed, const QString& currentPort) {

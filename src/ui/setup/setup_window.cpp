@@ -4,6 +4,7 @@
 #include "provisioning/com_port_settings_storage.h"
 #include "provisioning/provisioning_line.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -59,6 +60,15 @@ TForm2::TForm2(SettingsStore& store, Prompts& prompts, PortDialogs& dialogs, QWi
   layout->addSpacing(12);
   layout->addWidget(NewLabel(QStringLiteral("PASS PHRASE"), pass_, this));
   layout->addWidget(pass_);
+  // The pass phrase is hidden while typed unless the user asks to see it; what
+  // is written to the device is the text as typed either way.
+  showPass_ = new QCheckBox(QStringLiteral("Show pass phrase"), this);
+  showPass_->setObjectName(QStringLiteral("ShowPass"));
+  pass_->setEchoMode(QLineEdit::Password);
+  connect(showPass_, &QCheckBox::toggled, pass_, [this](bool shown) {
+    pass_->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
+  });
+  layout->addWidget(showPass_);
   layout->addStretch(2);
   layout->addWidget(vrShadowButton1_);
   layout->addSpacing(10);

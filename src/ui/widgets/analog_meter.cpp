@@ -1,7 +1,11 @@
 #include "ui/widgets/analog_meter.h"
 
+#include "gauge_layer.h"
+
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QtMath>
@@ -9,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace orvex {
@@ -44,6 +49,12 @@ struct Dial {
     return pivot + QPointF(distance * std::sin(angle), -distance * std::cos(angle));
   }
 };
+
+// The black face inside the bezel of a widget of `size`.
+QRectF FaceRect(QSize size) {
+  const QRectF outer = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(0.5, 0.5, -0.5, -0.5);
+  return outer.adjusted(3, 3, -3, -3);
+}
 
 Dial DialFor(const QRectF& face) {
   const double pivotY = face.bottom() - 0.06 * face.height();
@@ -133,72 +144,119 @@ void PaintCaption(QPainter& painter, const Dial& dial, const QString& caption) {
       Qt::AlignCenter, text);
 }
 
-void PaintNeedle(QPainter& painter, const Dial& dial, double fraction) {
+// The unit of the scale, between the labels and the caption.
+void PaintUnit(QPainter& painter, const Dial& dial, const QColor& color, const QString& unit) {
+  if (unit.isEmpty()) return;
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(std::max(8, qRound(0.085 * dial.radius)));
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(color);
+  const QFontMetricsF metrics(font);
+  const double width = 0.5 * dial.radius;
+  const QPointF centre(dial.pivot.x(), dial.pivot.y() - 0.62 * dial.radius);
+  painter.drawText(
+      QRectF(centre.x() - width / 2, centre.y() - metrics.height() / 2, width, metrics.height()),
+      Qt::AlignCenter, metrics.elidedText(unit, Qt::ElideRight, width));
+}
+
+// The needle's shape along its axis: from a little behind the pivot, under
+// the hub, to its tip, tapering from its foot to 1 px.
+struct NeedleShape {
+  double length;         // from the pivot to the tip
+  double tail;           // behind the pivot, under the hub
+  double baseHalfWidth;  // at the tail
+};
+
+NeedleShape NeedleShapeFor(const Dial& dial) {
   const double r = dial.radius;
-  const double length = 0.985 * r;
-  const double baseHalfWidth = std::max(1.5, 0.014 * r);
-  QPainterPath needle;
-  needle.moveTo(-baseHalfWidth, 0.03 * r);
-  needle.lineTo(-0.5, -length);
-  needle.lineTo(0.5, -length);
-  needle.lineTo(baseHalfWidth, 0.03 * r);
-  needle.closeSubpath();
+  return {0.985 * r, 0.03 * r, std::max(1.5, 0.014 * r)};
+}
 
-  painter.save();
-  painter.translate(dial.pivot);
-  painter.rotate(dial.angleDegrees(fraction));
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0, 0, 0, 110));  // shadow on the face
-  painter.drawPath(needle.translated(1.5, 1.5));
-  painter.setBrush(kNeedleColor);
-  painter.drawPath(needle);
-  painter.restore();
+double HubRadius(const Dial& dial) { return std::max(3.0, 0.055 * dial.radius); }
 
-  // The hub that holds the needle.
-  const double hub = std::max(3.0, 0.055 * r);
-  QRadialGradient metal(dial.pivot - QPointF(hub / 3, hub / 3), hub * 1.4);
+// The needle as a few straight pieces, each a line as wide as the needle is at
+// its middle. Wide opaque lines are the cheapest antialiased shape to draw: a
+// filled outline of the same needle costs several times more, each frame.
+void PaintNeedle(QPainter& painter, const Dial& dial, double fraction, bool greyed) {
+  const NeedleShape shape = NeedleShapeFor(dial);
+  constexpr int kPieces = 5;
+  const double from = -shape.tail;
+  const double to = shape.length;
+  const QColor colour = greyed ? Greyed(kNeedleColor) : kNeedleColor;
+  for (int i = 0; i < kPieces; ++i) {
+    const double start = from + (to - from) * i / kPieces;
+    const double end = from + (to - from) * (i + 1) / kPieces;
+    const double middle = (i + 0.5) / kPieces;
+    const double width = 2 * shape.baseHalfWidth + (1.0 - 2 * shape.baseHalfWidth) * middle;
+    painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(dial.at(fraction, start), dial.at(fraction, end));
+  }
+}
+
+// The hub that holds the needle, centred on `pivot`.
+void PaintHub(QPainter& painter, QPointF pivot, double hub) {
+  QRadialGradient metal(pivot - QPointF(hub / 3, hub / 3), hub * 1.4);
   metal.setColorAt(0.0, QColor(0xE0, 0xE0, 0xE0));
   metal.setColorAt(1.0, QColor(0x40, 0x40, 0x40));
   painter.setBrush(metal);
   painter.setPen(QPen(QColor(0x10, 0x10, 0x10), 1));
-  painter.drawEllipse(dial.pivot, hub, hub);
+  painter.drawEllipse(pivot, hub, hub);
 }
 
 }  // namespace
 
 AnalogMeter::AnalogMeter(QWidget* parent) : QWidget(parent) {}
 
+void AnalogMeter::redrawFace() {
+  face_ = QPixmap();
+  update();
+}
+
+void AnalogMeter::setStale(bool stale) {
+  if (stale == stale_) return;
+  stale_ = stale;
+  redrawFace();
+}
+
 void AnalogMeter::setMinValue(int value) {
   if (value == min_ || value > max_) return;
   min_ = value;
   position_ = std::clamp(position_, min_, max_);
-  update();
+  redrawFace();
 }
 
 void AnalogMeter::setMaxValue(int value) {
   if (value == max_ || value < min_) return;
   max_ = value;
   position_ = std::clamp(position_, min_, max_);
-  update();
+  redrawFace();
 }
 
 void AnalogMeter::setPosition(int value) {
   value = std::clamp(value, min_, max_);
   if (value == position_) return;
+  const QRegion before = needleRegion(position_);
   position_ = value;
-  update();
+  update(before.united(needleRegion(position_)));
 }
 
 void AnalogMeter::setCaption(const QString& caption) {
   if (caption == caption_) return;
   caption_ = caption;
-  update();
+  redrawFace();
 }
 
 void AnalogMeter::setScaleColor(const QColor& color) {
   if (color == scaleColor_) return;
   scaleColor_ = color;
-  update();
+  redrawFace();
+}
+
+void AnalogMeter::setUnit(const QString& unit) {
+  if (unit == unit_) return;
+  unit_ = unit;
+  redrawFace();
 }
 
 std::vector<AnalogMeter::ScaleLabel> AnalogMeter::ScaleLabels(int minValue, int maxValue) {
@@ -245,20 +303,106 @@ std::vector<AnalogMeter::ScaleLabel> AnalogMeter::ScaleLabels(int minValue, int 
 
 QSize AnalogMeter::sizeHint() const { return {393, 214}; }
 
-void AnalogMeter::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
-  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-
-  const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  const QRectF face = outer.adjusted(3, 3, -3, -3);
-  PaintBezel(painter, outer, face);
-
-  const Dial dial = DialFor(face);
-  PaintScale(painter, dial, scaleColor_, ScaleLabels(min_, max_));
-  PaintCaption(painter, dial, caption_);
+double AnalogMeter::fractionOf(int position) const {
   const qint64 span = qint64(max_) - min_;
-  const double fraction = span > 0 ? double(qint64(position_) - min_) / double(span) : 0.0;
-  PaintNeedle(painter, dial, fraction);
+  return span > 0 ? double(qint64(position) - min_) / double(span) : 0.0;
+}
+
+QRegion AnalogMeter::needleRegion(int position) const {
+  if (size().isEmpty()) return {};
+  const Dial dial = DialFor(FaceRect(size()));
+  const NeedleShape shape = NeedleShapeFor(dial);
+  const double fraction = fractionOf(position);
+  const double angle = qDegreesToRadians(dial.angleDegrees(fraction));
+  const QPointF across(std::cos(angle), std::sin(angle));  // at right angles to the needle
+  // The needle in pieces along its length: boxes around the pieces of a thin
+  // slanted needle cover far less than one box around all of it, and stay
+  // clear of the read-out in the lower right corner.
+  constexpr int kPieces = 8;
+  // Antialiasing and rounding.
+  constexpr double kMargin = 2.0;
+  QRegion region;
+  const double from = -shape.tail;
+  const double to = shape.length;
+  for (int i = 0; i < kPieces; ++i) {
+    const double start = from + (to - from) * i / kPieces;
+    const double end = from + (to - from) * (i + 1) / kPieces;
+    const auto halfWidthAt = [&](double) { return shape.baseHalfWidth; };
+    double left = std::numeric_limits<double>::max(), top = left;
+    double right = std::numeric_limits<double>::lowest(), bottom = right;
+    for (double distance : {start, end}) {
+      const QPointF centre = dial.at(fraction, distance);
+      const QPointF side = across * halfWidthAt(distance);
+      for (const QPointF& corner : {centre - side, centre + side}) {
+        left = std::min(left, corner.x());
+        right = std::max(right, corner.x());
+        top = std::min(top, corner.y());
+        bottom = std::max(bottom, corner.y());
+      }
+    }
+    const QRectF piece(QPointF(left, top), QPointF(right, bottom));
+    region += piece.adjusted(-kMargin, -kMargin, kMargin, kMargin).toAlignedRect();
+  }
+  const double hub = HubRadius(dial) + 2;
+  region += QRectF(dial.pivot - QPointF(hub, hub), QSizeF(2 * hub, 2 * hub)).toAlignedRect();
+  return region.intersected(rect());
+}
+
+void AnalogMeter::ensureLayers() {
+  const qreal ratio = devicePixelRatioF();
+  if (!face_.isNull() && face_.devicePixelRatio() == ratio &&
+      face_.deviceIndependentSize() == QSizeF(size())) {
+    return;
+  }
+  const QRectF face = FaceRect(size());
+  const Dial dial = DialFor(face);
+  face_ = PaintLayer(size(), ratio, stale_, [&](QPainter& painter) {
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    PaintBezel(painter, outer, face);
+    PaintScale(painter, dial, scaleColor_, ScaleLabels(min_, max_));
+    PaintUnit(painter, dial, scaleColor_, unit_);
+    PaintCaption(painter, dial, caption_);
+  });
+  // The hub's layer starts on a whole pixel, the hub inside it exactly where
+  // it would be drawn on the widget.
+  const double hub = HubRadius(dial);
+  const double extent = hub + 2;
+  hubOrigin_ = QPointF(std::floor(dial.pivot.x() - extent), std::floor(dial.pivot.y() - extent));
+  const int side = int(std::ceil(2 * extent)) + 2;
+  hub_ = PaintLayer(QSize(side, side), ratio, stale_, [&](QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    PaintHub(painter, dial.pivot - hubOrigin_, hub);
+  });
+}
+
+void AnalogMeter::paintEvent(QPaintEvent* event) {
+  if (size().isEmpty()) return;
+  ensureLayers();
+  QPainter painter(this);
+  CopyLayer(painter, face_, event->region());
+  painter.setRenderHint(QPainter::Antialiasing);
+  PaintNeedle(painter, DialFor(FaceRect(size())), fractionOf(position_), stale_);
+  painter.drawPixmap(hubOrigin_, hub_);
+}
+
+void AnalogMeter::resizeEvent(QResizeEvent* event) {
+  face_ = QPixmap();
+  QWidget::resizeEvent(event);
+}
+
+void AnalogMeter::changeEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::LocaleChange:
+    case QEvent::StyleChange:
+      redrawFace();
+      break;
+    default:
+      break;
+  }
+  QWidget::changeEvent(event);
 }
 
 }  // namespace orvex

@@ -27,4 +27,12 @@ void MessageBoxPrompts::information(const QString& text) {
 
 void MessageBoxPrompts::error(const QString& text) { ShowBox(owner_, QMessageBox::Critical, text); }
 
+bool MessageBoxPrompts::question(const QString& text) {
+  QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), text,
+                  QMessageBox::Yes | QMessageBox::No, owner_);
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setTextFormat(Qt::PlainText);
+  return box.exec() == QMessageBox::Yes;
+}
+
 }  // namespace orvex

@@ -1,7 +1,11 @@
 #include "ui/widgets/thermometer.h"
 
+#include "gauge_layer.h"
+
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QLocale>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -85,23 +89,36 @@ void PaintTube(QPainter& painter, const Layout& layout) {
   painter.drawPath(glass.simplified());
 }
 
-void PaintColumn(QPainter& painter, const Layout& layout, double top) {
+QColor MaybeGreyed(const QColor& colour, bool greyed) { return greyed ? Greyed(colour) : colour; }
+
+// The column from `top` down into the bulb.
+QRectF ColumnRect(const Layout& layout, double top) {
   const double half = layout.tubeHalfWidth - 2.0;
-  QLinearGradient shade(layout.tubeX - half, 0, layout.tubeX + half, 0);
-  shade.setColorAt(0.0, kColumnShade);
-  shade.setColorAt(0.4, kColumnColor);
-  shade.setColorAt(1.0, kColumnShade);
+  return {layout.tubeX - half, top, 2 * half, layout.bulbCentre.y() - top};
+}
+
+void PaintColumn(QPainter& painter, const Layout& layout, double top, bool greyed) {
+  const QRectF column = ColumnRect(layout, top);
+  QLinearGradient shade(column.left(), 0, column.right(), 0);
+  shade.setColorAt(0.0, MaybeGreyed(kColumnShade, greyed));
+  shade.setColorAt(0.4, MaybeGreyed(kColumnColor, greyed));
+  shade.setColorAt(1.0, MaybeGreyed(kColumnShade, greyed));
   painter.setPen(Qt::NoPen);
   painter.setBrush(shade);
-  painter.drawRect(QRectF(layout.tubeX - half, top, 2 * half, layout.bulbCentre.y() - top));
+  painter.drawRect(column);
+}
 
-  const double r = layout.bulbRadius - 2.5;
-  QRadialGradient bulb(layout.bulbCentre - QPointF(r / 3, r / 3), r * 1.3);
+// The filled bulb, drawn over the foot of the column.
+double BulbFillRadius(const Layout& layout) { return layout.bulbRadius - 2.5; }
+
+void PaintBulb(QPainter& painter, QPointF centre, double r) {
+  QRadialGradient bulb(centre - QPointF(r / 3, r / 3), r * 1.3);
   bulb.setColorAt(0.0, QColor(0xFF, 0x80, 0x80));
   bulb.setColorAt(0.35, kColumnColor);
   bulb.setColorAt(1.0, kColumnShade);
+  painter.setPen(Qt::NoPen);
   painter.setBrush(bulb);
-  painter.drawEllipse(layout.bulbCentre, r, r);
+  painter.drawEllipse(centre, r, r);
 }
 
 void PaintScale(QPainter& painter, const Layout& layout, double scaleMin, double scaleMax) {
@@ -149,26 +166,73 @@ void PaintPeakMarker(QPainter& painter, const Layout& layout, double value, doub
   painter.drawPolygon(triangle, 3);
 }
 
+// The unit of the scale, in the column of the labels beside the bulb.
+void PaintUnit(QPainter& painter, const Layout& layout, const QString& unit) {
+  if (unit.isEmpty()) return;
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(std::max(8, qRound(0.9 * layout.bulbRadius)));
+  font.setBold(true);
+  painter.setFont(font);
+  painter.setPen(kTextColor);
+  const QFontMetricsF metrics(font);
+  const double right = layout.tubeX - layout.bulbRadius - 6;
+  painter.drawText(
+      QRectF(right - 100, layout.bulbCentre.y() - metrics.height() / 2, 100, metrics.height()),
+      Qt::AlignRight | Qt::AlignVCenter, unit);
+}
+
 }  // namespace
 
 ThermoMeter::ThermoMeter(QWidget* parent) : QWidget(parent) {}
 
-void ThermoMeter::setValue(double value) {
-  if (value == value_) return;
-  value_ = value;
+void ThermoMeter::redrawFace() {
+  face_ = QPixmap();
   update();
+}
+
+double ThermoMeter::columnTop(double value) const {
+  const Layout layout(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+  // A value that is not a number shows as the bottom of the scale.
+  if (!(scaleMax_ > scaleMin_) || std::isnan(value)) return layout.scaleBottom;
+  return layout.yOf(value, scaleMin_, scaleMax_);
+}
+
+void ThermoMeter::setStale(bool stale) {
+  if (stale == stale_) return;
+  stale_ = stale;
+  redrawFace();
+}
+
+void ThermoMeter::setValue(double value) {
+  if (value == value_ || (std::isnan(value) && std::isnan(value_))) return;
+  const double before = columnTop(value_);
+  value_ = value;
+  const double after = columnTop(value_);
+  if (before == after || size().isEmpty()) return;
+  // Only the stretch of the tube between the two tops changes.
+  const Layout layout(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+  const QRectF column = ColumnRect(layout, std::min(before, after));
+  const QRectF changed(column.left(), std::min(before, after), column.width(),
+                       std::abs(after - before));
+  update(changed.adjusted(-2, -2, 2, 2).toAlignedRect());
 }
 
 void ThermoMeter::setScaleMin(double value) {
   if (!std::isfinite(value) || value == scaleMin_) return;
   scaleMin_ = value;
-  update();
+  redrawFace();
 }
 
 void ThermoMeter::setScaleMax(double value) {
   if (!std::isfinite(value) || value == scaleMax_) return;
   scaleMax_ = value;
-  update();
+  redrawFace();
+}
+
+void ThermoMeter::setUnit(const QString& unit) {
+  if (unit == unit_) return;
+  unit_ = unit;
+  redrawFace();
 }
 
 std::vector<ThermoMeter::ScaleLabel> ThermoMeter::ScaleLabels(double scaleMin, double scaleMax,
@@ -186,24 +250,65 @@ std::vector<ThermoMeter::ScaleLabel> ThermoMeter::ScaleLabels(double scaleMin, d
 
 QSize ThermoMeter::sizeHint() const { return {190, 416}; }
 
-void ThermoMeter::paintEvent(QPaintEvent* /*event*/) {
-  QPainter painter(this);
-  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-
+void ThermoMeter::ensureLayers() {
+  const qreal ratio = devicePixelRatioF();
+  if (!face_.isNull() && face_.devicePixelRatio() == ratio &&
+      face_.deviceIndependentSize() == QSizeF(size())) {
+    return;
+  }
   const QRectF face = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  PaintFace(painter, face);
   const Layout layout(face);
-  PaintTube(painter, layout);
+  face_ = PaintLayer(size(), ratio, stale_, [&](QPainter& painter) {
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    PaintFace(painter, face);
+    PaintTube(painter, layout);
+    PaintUnit(painter, layout, unit_);
+    if (!(scaleMax_ > scaleMin_)) return;
+    PaintScale(painter, layout, scaleMin_, scaleMax_);
+    PaintPeakMarker(painter, layout, kFirstPeak, scaleMin_, scaleMax_, kFirstPeakColor);
+    PaintPeakMarker(painter, layout, kSecondPeak, scaleMin_, scaleMax_, kSecondPeakColor);
+  });
+  // The bulb's layer starts on a whole pixel, the bulb inside it exactly where
+  // it would be drawn on the widget.
+  const double r = BulbFillRadius(layout);
+  const double extent = r + 1;
+  bulbOrigin_ = QPointF(std::floor(layout.bulbCentre.x() - extent),
+                        std::floor(layout.bulbCentre.y() - extent));
+  const int side = int(std::ceil(2 * extent)) + 2;
+  bulb_ = PaintLayer(QSize(side, side), ratio, stale_, [&](QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    PaintBulb(painter, layout.bulbCentre - bulbOrigin_, r);
+  });
+}
 
-  const bool hasScale = scaleMax_ > scaleMin_;
-  // A value that is not a number shows as the bottom of the scale.
-  double columnTop = layout.scaleBottom;
-  if (hasScale && !std::isnan(value_)) columnTop = layout.yOf(value_, scaleMin_, scaleMax_);
-  PaintColumn(painter, layout, columnTop);
-  if (!hasScale) return;
-  PaintScale(painter, layout, scaleMin_, scaleMax_);
-  PaintPeakMarker(painter, layout, kFirstPeak, scaleMin_, scaleMax_, kFirstPeakColor);
-  PaintPeakMarker(painter, layout, kSecondPeak, scaleMin_, scaleMax_, kSecondPeakColor);
+void ThermoMeter::paintEvent(QPaintEvent* event) {
+  if (size().isEmpty()) return;
+  ensureLayers();
+  QPainter painter(this);
+  CopyLayer(painter, face_, event->region());
+  painter.setRenderHint(QPainter::Antialiasing);
+  const Layout layout(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+  PaintColumn(painter, layout, columnTop(value_), stale_);
+  painter.drawPixmap(bulbOrigin_, bulb_);
+}
+
+void ThermoMeter::resizeEvent(QResizeEvent* event) {
+  face_ = QPixmap();
+  QWidget::resizeEvent(event);
+}
+
+void ThermoMeter::changeEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::LocaleChange:
+    case QEvent::StyleChange:
+      redrawFace();
+      break;
+    default:
+      break;
+  }
+  QWidget::changeEvent(event);
 }
 
 }  // namespace orvex

@@ -10,6 +10,7 @@
 #include "log/xlsx_log_exporter.h"
 #include "log/zip_reader.h"
 #include "support/fake_prompts.h"
+#include "support/file_error_texts.h"
 #include "support/test_printers.h"
 #include "ui/log/fake_log_dialogs.h"
 #include "ui/log/log_printer.h"
@@ -276,7 +277,7 @@ TEST_F(LogActionsTest, SaveAsUsesTheNameAsTyped) {
   Click(&LogActions::SaveAsClick);
   ASSERT_EQ(errors().size(), 1u);
   EXPECT_EQ(errors()[0],
-            "Cannot create file \"" + path("gone/x.log") + "\". No such file or directory.");
+            "Cannot create file \"" + path("gone/x.log") + "\". " + test::InErrorBox(test::kNoSuchFolderText));
 }
 
 
@@ -510,7 +511,7 @@ TEST_F(LogActionsTest, ExportToAMissingFolderFailsToCreateTheFile) {
   dialogs_.exportNames << path("gone/book.xlsx");
   Click(&LogActions::ExportClick);
   EXPECT_EQ(errors(), QStringList{"Cannot create file \"" + path("gone/book.xlsx") +
-                                  "\". No such file or directory."});
+                                  "\". " + test::InErrorBox(test::kNoSuchFolderText)});
   EXPECT_TRUE(QDir(dir_.path()).isEmpty());
 }
 
@@ -518,6 +519,9 @@ TEST_F(LogActionsTest, ExportToAMissingFolderFailsToCreateTheFile) {
 // and the earlier workbook stays as it was, with no temporary file beside it.
 // The disk runs out half-way through the workbook and in its last page.
 TEST_F(LogActionsTest, ExportOntoAFullDiskNamesTheReasonAndKeepsTheEarlierWorkbook) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no small disk (tmpfs or RLIMIT_FSIZE) to fill";
+#endif
   for (int i = 0; i < 3000; ++i) log_.LogTick(Row(QString::number(i)));
   dialogs_.exportNames << path("sized.xlsx");
   Click(&LogActions::ExportClick);
@@ -687,6 +691,11 @@ QString Reading(int column, int row) {
 
 class PrintTest : public LogActionsTest {
  protected:
+#ifdef _WIN32
+  void SetUp() override {
+    GTEST_SKIP() << "the printed PDF is read back with poppler's tools, Linux programs";
+  }
+#endif
   // Prints to a PDF, the printer set up as `setUp` says; false when nothing
   // was printed.
   bool print(const QString& pdf, const std::function<void(QPrinter&)>& setUp = {}) {

@@ -385,6 +385,9 @@ TEST_F(MainWindowTest, Tmp1LimitsTypingButNotALongerStoredText) {
 }
 
 TEST_F(MainWindowTest, EveryActionThatCannotStoreSaysSoOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no per-process file-size limit (RLIMIT_FSIZE) to make the store unwritable";
+#endif
   FirstStartDone();
   Store(RootKey, "Tmp1", "1,5");
   Start();

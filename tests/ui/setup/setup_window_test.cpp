@@ -8,6 +8,7 @@
 #include "support/fake_prompts.h"
 #include "support/test_printers.h"
 
+#include <QCheckBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,10 +102,11 @@ TEST_F(SetupWindowTest, LooksAsDesigned) {
   const QPoint desktopCentre = window.screen()->availableGeometry().center();
   EXPECT_LE((window.geometry().center() - desktopCentre).manhattanLength(), 2);
 
-  for (const char* field : {"ssid", "pass"}) {
-    EXPECT_EQ(Find<QLineEdit>(field)->text(), "");
-    EXPECT_EQ(Find<QLineEdit>(field)->echoMode(), QLineEdit::Normal);
-  }
+  for (const char* field : {"ssid", "pass"}) EXPECT_EQ(Find<QLineEdit>(field)->text(), "");
+  // The network name shows as typed; the pass phrase is hidden until asked for.
+  EXPECT_EQ(Find<QLineEdit>("ssid")->echoMode(), QLineEdit::Normal);
+  EXPECT_EQ(Find<QLineEdit>("pass")->echoMode(), QLineEdit::Password);
+  EXPECT_FALSE(Find<QCheckBox>("ShowPass")->isChecked());
   QStringList labels;
   for (const QLabel* label : window.findChildren<QLabel*>()) {
     labels.append(label->text() + "->" + label->buddy()->objectName());
@@ -146,6 +148,27 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"AccentedPassPhrase", "Home", u"caf\u00e9"_qs,
                   QByteArray::fromHex("23 486f6d65 7c 4f72766578 7c 636166e9 7c 0d")}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SetupWindowTest, ThePassPhraseShowsOnlyWhileAskedForAndIsSentAsTyped) {
+  StorePort(pty_.portName());
+  Start();
+  Type("ssid", "Home");
+  auto* pass = Find<QLineEdit>("pass");
+  QTest::keyClicks(pass, "abc");
+  auto* show = Find<QCheckBox>("ShowPass");
+  EXPECT_NE(pass->displayText(), "abc");
+  QTest::mouseClick(show, Qt::LeftButton, {}, QPoint(6, show->height() / 2));
+  EXPECT_EQ(pass->echoMode(), QLineEdit::Normal);
+  EXPECT_EQ(pass->displayText(), "abc");
+  Click("VrShadowButton1");
+  QTest::mouseClick(show, Qt::LeftButton, {}, QPoint(6, show->height() / 2));
+  EXPECT_EQ(pass->echoMode(), QLineEdit::Password);
+  EXPECT_NE(pass->displayText(), "abc");
+  Click("VrShadowButton1");
+  // Shown or hidden, the same line goes out.
+  EXPECT_EQ(pty_.ReadAll(), QByteArrayLiteral("#Home|Orvex|abc|\r#Home|Orvex|abc|\r"));
+  EXPECT_TRUE(prompts_.boxes.empty());
+}
 
 TEST_F(SetupWindowTest, TwoPressesWriteTwiceOpeningAndClosingEachTime) {
   StorePort(pty_.portName());

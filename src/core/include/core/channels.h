@@ -126,6 +126,10 @@ struct ChannelInfo {
 
   // The header of the channel's column in the measurement log.
   QStringView logHeader = {};
+
+  // The channel's stable id where other programs read it (the MQTT state and
+  // topics): lower case ASCII, never translated or renamed.
+  QStringView publishedId = {};
 };
 
 inline constexpr std::array<ChannelInfo, kChannelCount> kChannels = {{
@@ -148,7 +152,8 @@ inline constexpr std::array<ChannelInfo, kChannelCount> kChannels = {{
      .acDcValue = u"Volt 1 AC/DC",
      .nameValue = u"Volt 1 name",
      .defaultName = u"Voltage 1",
-     .logHeader = u"Solar Voltage"},
+     .logHeader = u"Solar Voltage",
+     .publishedId = u"volt1"},
     {.id = ChannelId::Volt2,
      .kind = ChannelKind::Voltage,
      .gauge = u"Volt2",
@@ -168,7 +173,8 @@ inline constexpr std::array<ChannelInfo, kChannelCount> kChannels = {{
      .acDcValue = u"Volt 2 AC/DC",
      .nameValue = u"Volt 2 name",
      .defaultName = u"Voltage 2",
-     .logHeader = u"Battery voltage"},
+     .logHeader = u"Battery voltage",
+     .publishedId = u"volt2"},
     {.id = ChannelId::Volt3,
      .kind = ChannelKind::Voltage,
      .gauge = u"Volt3",
@@ -188,7 +194,8 @@ inline constexpr std::array<ChannelInfo, kChannelCount> kChannels = {{
      .acDcValue = u"Volt 3 AC/DC",
      .nameValue = u"Volt 3 name",
      .defaultName = u"Voltage 3",
-     .logHeader = u"Load voltage"},
+     .logHeader = u"Load voltage",
+     .publishedId = u"volt3"},
     {.id = ChannelId::Ampere1,
      .kind = ChannelKind::Current,
      .gauge = u"Ameter1",
@@ -208,7 +215,8 @@ inline constexpr std::array<ChannelInfo, kChannelCount> kChannels = {{
      .acDcValue = u"Ampere 1 AC/DC",
      .nameValue = u"Ampere 1 name",
      .defaultName = u"Ampere 1",
-     .logHeader = u"Solar amp"},
+     .logHeader = u"Solar amp",
+     .publishedId = u"ampere1"},
     {.id = ChannelId::Ampere2,
      .kind = ChannelKind::Current,
      .gauge = u"Ameter2",
@@ -228,7 +236,8 @@ inline constexpr std::array<ChannelInfo, kChannelCount> kChannels = {{
      .acDcValue = u"Ampere 2 AC/DC",
      .nameValue = u"Ampere 2 name",
      .defaultName = u"Ampere 2",
-     .logHeader = u"Reg amp"},
+     .logHeader = u"Reg amp",
+     .publishedId = u"ampere2"},
     // The battery current is the one signed scale; its Enable box has no hint.
     {.id = ChannelId::Ampere3,
      .kind = ChannelKind::Current,
@@ -248,7 +257,8 @@ inline constexpr std::array<ChannelInfo, kChannelCount> kChannels = {{
      .acDcValue = u"Ampere 3 AC/DC",
      .nameValue = u"Ampere 3 name",
      .defaultName = u"Ampere 3",
-     .logHeader = u"Battery amp"},
+     .logHeader = u"Battery amp",
+     .publishedId = u"ampere3"},
     {.id = ChannelId::Ampere4,
      .kind = ChannelKind::Current,
      .gauge = u"Ameter4",
@@ -268,7 +278,8 @@ inline constexpr std::array<ChannelInfo, kChannelCount> kChannels = {{
      .acDcValue = u"Ampere 4 AC/DC",
      .nameValue = u"Ampere 4 name",
      .defaultName = u"Ampere 4",
-     .logHeader = u"Load amp"},
+     .logHeader = u"Load amp",
+     .publishedId = u"ampere4"},
     {.id = ChannelId::Temp1,
      .kind = ChannelKind::Temperature,
      .gauge = u"Thermo1",
@@ -289,7 +300,8 @@ inline constexpr std::array<ChannelInfo, kChannelCount> kChannels = {{
      .rangeValue = u"Temp 1 range",
      .nameValue = u"Temperature 1 name",
      .defaultName = u"Temp 1",
-     .logHeader = u"Temperature 1"},
+     .logHeader = u"Temperature 1",
+     .publishedId = u"temp1"},
     {.id = ChannelId::Temp2,
      .kind = ChannelKind::Temperature,
      .gauge = u"Thermo2",
@@ -309,7 +321,8 @@ inline constexpr std::array<ChannelInfo, kChannelCount> kChannels = {{
      .rangeValue = u"Temp 2 range",
      .nameValue = u"Temperature 2 name",
      .defaultName = u"Temp 2",
-     .logHeader = u"Temperature 2"},
+     .logHeader = u"Temperature 2",
+     .publishedId = u"temp2"},
 }};
 
 constexpr const ChannelInfo& Channel(ChannelId channel) { return kChannels[IndexOf(channel)]; }

@@ -19,6 +19,12 @@ class Prompts {
   // The application's error box: the text exactly as given (see ErrorBoxText),
   // the application's title as caption, an error icon and an OK button.
   virtual void error(const QString& text) = 0;
+  // A question with Yes and No buttons; true for Yes. Prompts that cannot ask
+  // answer No, which leaves everything as it is.
+  virtual bool question(const QString& text) {
+    (void)text;
+    return false;
+  }
 };
 
 }  // namespace orvex

@@ -58,8 +58,24 @@ class DeviceSession : public QObject {
   // Connecting and disconnecting leave it as it is.
   int FrameParity() const { return frameParity_; }
 
-  // The user pressed Connect. May raise Error (run it through the guard).
+  // The user pressed Connect. May raise Error (run it through the guard). A
+  // press while an automatic attempt is under way makes it the user's own: its
+  // failure shows the boxes as any other.
   void ConnectClick();
+
+  // An attempt the program starts by itself (automatic reconnection), from
+  // Disconnected only: the same captions as a press of Connect, but its failure
+  // shows no box and raises nothing; it is announced as Failed, with the reason
+  // in lastErrorCode(). Never raises.
+  void ConnectAutomatically();
+  // True while the attempt under way was started by ConnectAutomatically.
+  bool automaticAttempt() const { return automatic_; }
+  // When set, an error that ends a link that was up shows no box either: the
+  // program's reconnection takes over from there. Off by default.
+  void setQuietLinkLoss(bool quiet) { quietLinkLoss_ = quiet; }
+  // The Winsock number of the error behind the last Failed change, before any
+  // box; 0 after a close by the device or before any error.
+  int lastErrorCode() const { return lastErrorCode_; }
   // The user pressed "Write ip" with `address` in IpEdit: stores the address,
   // then gives it to the link, which refuses another address while the link is
   // up (raises Error).
@@ -112,6 +128,9 @@ class DeviceSession : public QObject {
   // Set while the session itself closes the link, so that the disconnect
   // notification can tell that from a link lost to the device.
   bool closingLink_ = false;
+  bool automatic_ = false;
+  bool quietLinkLoss_ = false;
+  int lastErrorCode_ = 0;
   // Frame error texts whose box is open now.
   QSet<QString> openFrameErrors_;
 };

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace orvex {
@@ -69,6 +70,14 @@ class MeasurementLog : public QAbstractTableModel {
   // A snapshot taken at `revision` was saved.
   void markSaved(std::uint64_t revision);
 
+  // Ticks taken back from a record of the log (a restore after a crash): the
+  // same rule and LoggedRows count as LogTick, one model reset for them all.
+  // `next` fills the cells of the next tick as UTF-8 and returns false when
+  // there is none. Announces no tick (tickLogged); the rows count as not yet
+  // saved.
+  using Utf8Cells = std::array<QByteArrayView, LogTable::kLogColumns>;
+  void ReplayTicks(const std::function<bool(Utf8Cells&)>& next);
+
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -79,6 +88,12 @@ class MeasurementLog : public QAbstractTableModel {
  Q_SIGNALS:
   // hasUnsavedRows() changed.
   void unsavedRowsChanged(bool unsaved);
+  // A tick wrote `cells` as row loggedRows().
+  void tickLogged(const orvex::MeasurementLog::TickCells& cells);
+  void logCleared();
+  // A file's table replaced the log's (finishLoad), or the load was given up.
+  void loadFinished();
+  void loadAbandoned();
 
  private:
   void setSavedRevision(std::uint64_t revision);

@@ -3,7 +3,12 @@
 #include "provisioning/com_port_settings.h"
 
 #include <QByteArray>
+
+#ifdef Q_OS_WIN
+#include "provisioning/win32_serial_port.h"
+#else
 #include <QSerialPort>
+#endif
 
 namespace orvex {
 
@@ -11,7 +16,8 @@ namespace orvex {
 // during a write: Open, WriteStr and Close are called in turn by one handler.
 // Settings changed while the port is closed take effect at the next Open.
 // Failures raise orvex::Error; those that come with a system error number
-// (errno, GetLastError() on Windows) end in " (Error: <number>)".
+// (errno, GetLastError() on Windows) end in " (Error: <number>)". On Windows
+// the port is the Win32 one (Win32SerialPort), elsewhere QSerialPort.
 // GUI thread only.
 class ComPort {
  public:
@@ -41,13 +47,17 @@ class ComPort {
   void Close();
 
  private:
+  ComPortSettings settings_;
+#ifdef Q_OS_WIN
+  Win32SerialPort port_;
+#else
   void ApplyLineSettings();
   [[noreturn]] void FailSetting(int systemError);
   [[noreturn]] void FailWrite(int systemError);
   qint64 QueuedOutputBytes() const;
 
-  ComPortSettings settings_;
   QSerialPort port_;
+#endif
 };
 
 // The write time-out for a block of `bytes` bytes, in milliseconds.

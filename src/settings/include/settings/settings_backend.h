@@ -43,4 +43,7 @@ std::unique_ptr<SettingsBackend> CreatePlatformBackend();
 // <XDG_CONFIG_HOME or ~/.config>/orvex/orvex-controller.ini (not on Windows).
 QString DefaultSettingsFilePath();
 
+// The settings file kept in folder: <folder>/orvex-controller.ini.
+QString SettingsFileIn(const QString& folder);
+
 }  // namespace orvex

@@ -71,4 +71,19 @@ inline const std::array<QString, 3> DefaultOutputNames = {
 // Index (0 to 8) of the instrument selected for renaming, NoChoiceText for none.
 inline const QString RenameName = QStringLiteral("Rename");
 
+// --- MqttKey: publishing the readings to an MQTT broker ---
+// Absent values read as their defaults; the first-run step writes none of them.
+
+inline const QString MqttKey = QStringLiteral("Orvex controller\\MQTT");
+inline const QString MqttEnabledName = QStringLiteral("Enabled");
+inline const QString MqttHostName = QStringLiteral("Host");
+inline const QString MqttPortName = QStringLiteral("Port");
+inline const QString MqttTlsName = QStringLiteral("TLS");
+inline const QString MqttUserName = QStringLiteral("User");
+inline const QString MqttPasswordName = QStringLiteral("Password");
+inline const QString MqttTopicPrefixName = QStringLiteral("Topic prefix");
+inline const QString MqttDiscoveryPrefixName = QStringLiteral("Discovery prefix");
+inline const QString MqttPublishEveryName = QStringLiteral("Publish every");
+inline const QString MqttAllowControlName = QStringLiteral("Allow control");
+
 }  // namespace orvex

@@ -56,6 +56,8 @@ class RowRecord {
  public:
   // Appends the record of `cells` to `out` (cleared first).
   static void Encode(std::span<const QString> cells, std::vector<char>& out);
+  // The same for cells given as UTF-8.
+  static void EncodeUtf8(std::span<const QByteArrayView> cells, std::vector<char>& out);
 
   explicit RowRecord(QByteArrayView bytes = {}) : bytes_(bytes) {}
 

@@ -57,7 +57,11 @@ class LogActions : public QObject {
                              bool unsavedRows);
 
  Q_SIGNALS:
+  // The name the open dialog accepted changed.
   void openedFileNameChanged(const QString& fileName);
+  // The log, as it was when the save began, was written to `fileName` (Save or
+  // Save as); not after a cancel or a failure.
+  void logSaved(const QString& fileName);
 
  private:
   void save(const QString& fileName);

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -70,17 +71,30 @@ class IoPanel : public QWidget {
   // The names of the inputs, then those of the outputs.
   void RestoreNames();
 
+  // Digital input n as a change of its box by code leaves it: the box checked
+  // or not, then its click handler (stored flag, shape). Nothing when the box
+  // already shows it. The command line sends it with its next tick.
+  void SetInput(int n, bool checked);
+
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+ Q_SIGNALS:
+  // Digital input n got a new name: by renaming or by the start-up load.
+  void inputRenamed(int n, const QString& name);
+
+ protected:
+  void changeEvent(QEvent* event) override;
 
  private:
   QWidget* BuildInputPanel(int n);
   QWidget* BuildOutputPanel(int n);
   QWidget* BuildSettingsPanel();
-  void LoadInputState(int n, bool checked);
   void SetInputName(int n, const QString& name);
   void SetOutputName(int n, const QString& name);
   void PaintShape(QFrame* shape, const QColor& color);
   void SetServiceFieldsVisible(bool visible);
+  // The blue captions in a colour that reads on the palette's background.
+  void FollowPalette();
 
   SettingsStore& store_;
   Prompts& prompts_;
@@ -100,6 +114,7 @@ class IoPanel : public QWidget {
   ChannelMap<QLineEdit*> offsets_;
   ChannelMap<QLabel*> offsetCaptions_;
   QPushButton* button3_ = nullptr;
+  std::vector<QLabel*> blueLabels_;  // "Rename inputs", "Rename outputs"
 };
 
 }  // namespace orvex

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 
+class QCheckBox;
 class QCloseEvent;
 class QLineEdit;
 class QPushButton;
@@ -14,12 +15,11 @@ class QPushButton;
 namespace orvex {
 
 // The setup window "Setup": writes the device's network name (`ssid`) and pass
-// phrase (`pass`) to it over the serial port `ComPort1`, and lets the user set
-// that port. Its port settings are loaded by FormCreate, run once when the
-// window is created, and stored each time the user closes it; closing only
-// hides it, the texts stay.
-// Does not take ownership of the store, prompts or dialogs, which must outlive
-// the window. GUI thread only; handlers may show message boxes and dialogs.
+// phrase (`pass`, hidden as typed until "Show pass phrase" is checked) to it
+// over the serial port `ComPort1`, and lets the user set that port. Its port settings are loaded by
+// FormCreate, run once when the window is created, and stored each time the user closes it; closing
+// only hides it, the texts stay. Does not take ownership of the store, prompts or dialogs, which
+// must outlive the window. GUI thread only; handlers may show message boxes and dialogs.
 class TForm2 : public QWidget {
  public:
   TForm2(SettingsStore& store, Prompts& prompts, PortDialogs& dialogs, QWidget* parent = nullptr);
@@ -47,6 +47,7 @@ class TForm2 : public QWidget {
   ComPort comPort1_;
   QLineEdit* ssid_;
   QLineEdit* pass_;
+  QCheckBox* showPass_ = nullptr;  // shows the pass phrase in clear while checked
   QPushButton* vrShadowButton1_;
   QPushButton* virtualPort_;
 };

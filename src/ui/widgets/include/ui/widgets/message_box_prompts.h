@@ -18,6 +18,7 @@ class MessageBoxPrompts : public Prompts {
   void message(const QString& text) override;
   void information(const QString& text) override;
   void error(const QString& text) override;
+  bool question(const QString& text) override;
 
  private:
   QPointer<QWidget> owner_;
