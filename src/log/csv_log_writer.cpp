@@ -39,15 +39,15 @@ CsvFormat CsvFormat::ForLocale(const QLocale& locale) {
   return {u'.', u','};
 }
 
-bool WriteCsv(const LogTable& table, QIODevice& out, const CsvFormat& format,
-              const QLocale& locale, const LogProgress& progress) {
+bool WriteCsv(const LogTable& table, QIODevice& out, const CsvFormat& format, const QLocale& locale,
+              const LogProgress& progress) {
   const int rows = table.rowCount();
   const int columns = table.columnCount();
   if (progress && !progress(0, rows)) return false;
   const QChar separator = locale.decimalPoint().isEmpty() ? u'.' : locale.decimalPoint().at(0);
   TickTimeReader times(locale);
   QByteArray pending("\xEF\xBB\xBF");  // byte-order mark
-  int emptyRows = 0;  // empty rows not yet written: left out at the end
+  int emptyRows = 0;                   // empty rows not yet written: left out at the end
   QByteArray record;
   for (int row = 0; row < rows; ++row) {
     if (row > 0 && row % kRowsPerReport == 0 && progress && !progress(row, rows)) return false;

@@ -53,5 +53,4 @@ QString ReadoutNumber::text(QChar decimalMark) const {
   return text;
 }
 
-
 }  // namespace orvex

@@ -62,8 +62,8 @@ QString TickTimeReader::isoTimestamp(const QString& date, const QString& time) {
     // A day's worth of distinct times at most, in a log of any length.
     if (times_.size() >= 100'000) times_.clear();
     const QTime read = locale_.toTime(time, timeFormat_);
-    known = times_.insert(time, read.isValid() ? read.toString(QStringLiteral("HH:mm:ss"))
-                                               : QString());
+    known =
+        times_.insert(time, read.isValid() ? read.toString(QStringLiteral("HH:mm:ss")) : QString());
   }
   if (known->isEmpty()) return QString();
   return lastDate_ + u'T' + *known;

@@ -74,8 +74,8 @@ bool WriteWorkbook(const LogTable& table, const QString& path, const QString& fi
         const std::optional<ReadoutNumber> number =
             ReadoutNumber::Read(CellText(stored), choices.decimalSeparator);
         if (number) {
-          const lxw_error result = worksheet_write_number(sheet, lxw_row_t(row),
-                                                          lxw_col_t(column), number->value(), general);
+          const lxw_error result = worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(column),
+                                                          number->value(), general);
           if (result != LXW_NO_ERROR) {
             throw Error(FileErrorText("Cannot write file", fileName,
                                       QString::fromUtf8(lxw_strerror(result))));

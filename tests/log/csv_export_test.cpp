@@ -129,10 +129,14 @@ TEST(CsvExportTest, PandasReadsTheTableBackInEachLocaleAndFormat) {
   } cases[] = {
       {"German defaults", QLocale(QLocale::German, QLocale::Germany), {}, {u',', u';'}},
       {"English defaults", QLocale(QLocale::English, QLocale::UnitedStates), {}, {u'.', u','}},
-      {"German, points and tabs", QLocale(QLocale::German, QLocale::Germany),
-       CsvFormat{u'.', u'\t'}, {u'.', u'\t'}},
-      {"English, commas and semicolons", QLocale(QLocale::English, QLocale::UnitedStates),
-       CsvFormat{u',', u';'}, {u',', u';'}},
+      {"German, points and tabs",
+       QLocale(QLocale::German, QLocale::Germany),
+       CsvFormat{u'.', u'\t'},
+       {u'.', u'\t'}},
+      {"English, commas and semicolons",
+       QLocale(QLocale::English, QLocale::UnitedStates),
+       CsvFormat{u',', u';'},
+       {u',', u';'}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -146,7 +150,10 @@ TEST(CsvExportTest, PandasReadsTheTableBackInEachLocaleAndFormat) {
     ASSERT_TRUE(ExportCsv(log.table(), path, format, c.locale));
 
     const QByteArray bytes = ReadAll(path);
-    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF" "Timestamp")) << "UTF-8 with a byte-order mark";
+    EXPECT_TRUE(
+        bytes.startsWith("\xEF\xBB\xBF"
+                         "Timestamp"))
+        << "UTF-8 with a byte-order mark";
     EXPECT_TRUE(bytes.endsWith("\r\n"));
     EXPECT_FALSE(bytes.endsWith("\r\n\r\n")) << "no empty row at the end";
     EXPECT_TRUE(bytes.contains("\"say \"\"hi\"\"; a,b\r\nc\tTab\"")) << "quoted, quotes doubled";
@@ -191,8 +198,8 @@ TEST(CsvExportTest, PandasReadsTheTableBackInEachLocaleAndFormat) {
 TEST(CsvExportTest, OtherTextsStayAsTheyStand) {
   const QLocale german(QLocale::German, QLocale::Germany);
   MeasurementLog log;
-  log.LogTick({"typed", "by hand", "12,7 V", "1,2,3", "-", ",5", "1E", "0x10", "", "=1+1",
-               "Disabled"});
+  log.LogTick(
+      {"typed", "by hand", "12,7 V", "1,2,3", "-", ",5", "1E", "0x10", "", "=1+1", "Disabled"});
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("log.csv"));
   ASSERT_TRUE(ExportCsv(log.table(), path, CsvFormat{u'.', u';'}, german));

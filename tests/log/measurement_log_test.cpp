@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace orvex {
 namespace {
 
@@ -97,6 +99,28 @@ TEST(MeasurementLogTest, TicksAfterALoadFollowTheLoadedRows) {
     EXPECT_EQ(FirstColumn(log.table()), c.expected);
     EXPECT_EQ(log.loggedRows(), c.loggedBefore + 1);
   }
+}
+
+// Rows taken back from the recorder are not in any file: the log has rows to
+// save, and says so once.
+TEST(MeasurementLogTest, ReplayedTicksCountAsNotSaved) {
+  MeasurementLog log;
+  std::vector<bool> changes;
+  QObject::connect(&log, &MeasurementLog::unsavedRowsChanged,
+                   [&changes](bool unsaved) { changes.push_back(unsaved); });
+  const QByteArray date = "21.07.2021";
+  int left = 2;
+  log.ReplayTicks([&](MeasurementLog::Utf8Cells& cells) {
+    cells = {};
+    cells[0] = date;
+    return left-- > 0;
+  });
+  EXPECT_EQ(FirstColumn(log.table()), (QStringList{"Date", "21.07.2021", "21.07.2021", ""}));
+  EXPECT_TRUE(log.hasUnsavedRows());
+  log.ReplayTicks([](MeasurementLog::Utf8Cells&) { return false; });
+  log.markSaved(log.revision());
+  EXPECT_FALSE(log.hasUnsavedRows());
+  EXPECT_EQ(changes, (std::vector<bool>{true, false}));
 }
 
 TEST(MeasurementLogTest, TicksFillOnlyTheColumnsTheTableHas) {

@@ -91,8 +91,8 @@ void AppendPlainText(const char16_t* text, const char16_t* end, const char16_t* 
 // The first CR or LF in [from, end), reading up to `readable`. `plain` tells
 // whether every unit before it is ASCII other than U+0008; it may say no for
 // a line that ends at `end` without a line break.
-inline const char16_t* ScanLine(const char16_t* from, const char16_t* end,
-                                const char16_t* readable, bool& plain) {
+inline const char16_t* ScanLine(const char16_t* from, const char16_t* end, const char16_t* readable,
+                                bool& plain) {
   const char16_t* at = from;
   bool clean = true;
 #if defined(__SSE2__)
@@ -196,8 +196,8 @@ const char16_t* PartParser::parse(const char16_t* begin, const char16_t* end,
             int(column) >= rowColumns_ && length < 0x80) {
           // The next cell of the row, a short plain text: straight into the
           // record form.
-          char* out = rowBytes_.extend(std::size_t(int(column) - rowColumns_) + 1 + length +
-                                       kStoreSlack);
+          char* out =
+              rowBytes_.extend(std::size_t(int(column) - rowColumns_) + 1 + length + kStoreSlack);
           for (int c = rowColumns_; c < int(column); ++c) {
             *out++ = 0;
             rowCells_[std::size_t(c)] = {0, 0};
@@ -462,7 +462,8 @@ bool Assemble(LogTable& table, std::vector<Part>& parts, RecordChunkPool& pool) 
       SetRowCells(table, first, cells, record);
     }
     for (const Part::Cell& cell : part.cells) {
-      if (!cell.firstRun || first < passed) late.push_back({cell.row, cell.column, part.text(cell)});
+      if (!cell.firstRun || first < passed)
+        late.push_back({cell.row, cell.column, part.text(cell)});
     }
     for (; runs < part.rows.size(); ++runs) {
       table.setRowRecordRef(part.rows[runs].row, part.rows[runs].ref);

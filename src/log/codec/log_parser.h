@@ -40,17 +40,17 @@ struct Part {
   struct Cell {
     int row;
     int column;
-    bool firstRun;  // a cell of the part's first run, else a late cell
+    bool firstRun;       // a cell of the part's first run, else a late cell
     std::size_t offset;  // of its UTF-8 text in `cellBytes`
     std::size_t length;
   };
 
-  std::vector<Row> rows;  // the runs that hold text, in order
+  std::vector<Row> rows;    // the runs that hold text, in order
   std::vector<Cell> cells;  // the first run's cells and the late cells, in file order
   ByteBuffer cellBytes;
   std::vector<std::pair<int, int>> widths;  // column and width, in file order
-  int firstRunRow = -1;   // -1: the part holds no cell
-  int secondRunRow = -1;  // -1: the part has a single run at most
+  int firstRunRow = -1;                     // -1: the part holds no cell
+  int secondRunRow = -1;                    // -1: the part has a single run at most
   int lastRunRow = -1;
 
   QByteArrayView text(const Cell& cell) const {

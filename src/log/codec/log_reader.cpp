@@ -29,9 +29,8 @@ ByteOrderMark ByteOrderMarkOf(QByteArrayView head) {
 
 TextDecoder::TextDecoder(QStringConverter::Encoding encoding)
     : encoding_(encoding),
-      unitBytes_(encoding == QStringConverter::Utf16LE || encoding == QStringConverter::Utf16BE
-                     ? 2
-                     : 1),
+      unitBytes_(
+          encoding == QStringConverter::Utf16LE || encoding == QStringConverter::Utf16BE ? 2 : 1),
       inPlace_(encoding == QStringConverter::Utf16LE &&
                QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
   if (!inPlace_) {

@@ -276,10 +276,9 @@ TEST_F(LogActionsTest, SaveAsUsesTheNameAsTyped) {
   dialogs_.saveNames << path("gone/x.log");
   Click(&LogActions::SaveAsClick);
   ASSERT_EQ(errors().size(), 1u);
-  EXPECT_EQ(errors()[0],
-            "Cannot create file \"" + path("gone/x.log") + "\". " + test::InErrorBox(test::kNoSuchFolderText));
+  EXPECT_EQ(errors()[0], "Cannot create file \"" + path("gone/x.log") + "\". " +
+                             test::InErrorBox(test::kNoSuchFolderText));
 }
-
 
 // Save writes the table as it was when the save began; rows ticked meanwhile
 // stay in the log and count as not yet saved.
@@ -510,8 +509,8 @@ TEST_F(LogActionsTest, ExportKeepsAGivenExtensionAndCancelWritesNothing) {
 TEST_F(LogActionsTest, ExportToAMissingFolderFailsToCreateTheFile) {
   dialogs_.exportNames << path("gone/book.xlsx");
   Click(&LogActions::ExportClick);
-  EXPECT_EQ(errors(), QStringList{"Cannot create file \"" + path("gone/book.xlsx") +
-                                  "\". " + test::InErrorBox(test::kNoSuchFolderText)});
+  EXPECT_EQ(errors(), QStringList{"Cannot create file \"" + path("gone/book.xlsx") + "\". " +
+                                  test::InErrorBox(test::kNoSuchFolderText)});
   EXPECT_TRUE(QDir(dir_.path()).isEmpty());
 }
 
@@ -577,7 +576,6 @@ TEST_F(LogActionsTest, ExportRefusesMoreRowsThanASheetHolds) {
   EXPECT_FALSE(QFile::exists(path("long.xlsx")));
 }
 
-
 QString RunTool(const QString& program, const QStringList& arguments);
 
 // The workbook read back by openpyxl: every cell a text by default; with
@@ -609,10 +607,11 @@ TEST_F(LogActionsTest, NumbersAsNumbersGivesNumericCellsToOpenpyxl) {
     const QString script = QStringLiteral(
         "import sys, json, openpyxl\n"
         "sheet = openpyxl.load_workbook(sys.argv[1]).active\n"
-        "print(json.dumps([[[c.data_type, c.value] for c in row] for row in sheet.iter_rows()]))\n");
+        "print(json.dumps([[[c.data_type, c.value] for c in row] for row in "
+        "sheet.iter_rows()]))\n");
     const QJsonArray rows =
-        QJsonDocument::fromJson(RunTool("/usr/bin/python3", {"-c", script, choice.fileName + ".xlsx"})
-                                    .toUtf8())
+        QJsonDocument::fromJson(
+            RunTool("/usr/bin/python3", {"-c", script, choice.fileName + ".xlsx"}).toUtf8())
             .array();
     ASSERT_EQ(rows.size(), 4) << "header, two rows, the empty row";
     for (int column = 0; column < 11; ++column) {
@@ -663,8 +662,11 @@ TEST_F(LogActionsTest, CsvExportWritesTheChosenFormatOfTheRowsUpToItsStart) {
   EXPECT_EQ(dialogs_.workTexts, QStringList{"Exporting data.csv"});
   const QList<QByteArray> records = ReadAll(path("data.csv")).split('\n');
   ASSERT_EQ(records.size(), 3);
-  EXPECT_TRUE(records[0].startsWith("\xEF\xBB\xBF" "Timestamp\tDate\tTime\t"));
-  EXPECT_TRUE(records[1].startsWith("\ta\t14:03:05\t12.7\t13.1\t1.9\t0.0\t1.25\t-3.5\t0.0\t24\tDisabled"))
+  EXPECT_TRUE(
+      records[0].startsWith("\xEF\xBB\xBF"
+                            "Timestamp\tDate\tTime\t"));
+  EXPECT_TRUE(
+      records[1].startsWith("\ta\t14:03:05\t12.7\t13.1\t1.9\t0.0\t1.25\t-3.5\t0.0\t24\tDisabled"))
       << records[1].toStdString();
   EXPECT_EQ(FirstColumn(log_.table()), (QStringList{"Date", "a", "during", ""}));
   EXPECT_EQ(LogActions::CsvFileName("/x/a.b/c"), "/x/a.b/c.csv");
@@ -938,7 +940,6 @@ TEST_F(PrintTest, PrintsOnlyThePagesOfTheChosenRange) {
                                       .arg(pages)
                                       .arg(pages + 1)});
 }
-
 
 // Cancelled while pages go out: the pages before stay, nothing further is
 // printed.

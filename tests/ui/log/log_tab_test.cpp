@@ -5,8 +5,8 @@
 #include "log/tick_rows.h"
 #include "support/test_printers.h"
 
-#include <QHeaderView>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>

@@ -39,8 +39,8 @@ inline constexpr char kCsvTimestampHeader[] = "Timestamp";
 // Returns false when `out` refuses a write or `progress` (told the rows
 // written of the row count) cancels. Reads nothing but `table`: runs on any
 // thread.
-bool WriteCsv(const LogTable& table, QIODevice& out, const CsvFormat& format,
-              const QLocale& locale, const LogProgress& progress = {});
+bool WriteCsv(const LogTable& table, QIODevice& out, const CsvFormat& format, const QLocale& locale,
+              const LogProgress& progress = {});
 
 // Writes the CSV file `fileName` atomically: an earlier file of that name stays
 // intact unless the new one is complete. Throws Error naming the file and the

@@ -32,7 +32,7 @@ class TickTimeReader {
   QString timeFormat_;
   bool twoDigitYear_;
   QString lastDateText_;
-  QString lastDate_;  // ISO date of lastDateText_, empty when it is none
+  QString lastDate_;               // ISO date of lastDateText_, empty when it is none
   QHash<QString, QString> times_;  // time texts read, by text
 };
 

@@ -78,9 +78,7 @@ class LogTable {
   // For a reader that wrote records through a RecordChunkPool: the table,
   // holding no texts yet, takes the pool's chunks, and rows (below the row
   // count) are pointed at records in them.
-  void adoptRecordChunks(std::vector<RecordChunk> chunks) {
-    store_.adoptChunks(std::move(chunks));
-  }
+  void adoptRecordChunks(std::vector<RecordChunk> chunks) { store_.adoptChunks(std::move(chunks)); }
   void setRowRecordRef(int row, RecordRef ref) {
     if (row >= 0 && row < rowCount_) store_.setRecordRef(row, ref);
   }
