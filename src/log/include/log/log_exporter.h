@@ -7,11 +7,11 @@
 
 namespace orvex {
 
-// Choices for a workbook beside the specified export.
+// Choices for a workbook beyond the plain export.
 struct WorkbookOptions {
   // Read-outs that are numbers (ReadoutNumber, in `decimalSeparator`) become
   // numeric cells that a spreadsheet sums and charts. Off: every cell is text,
-  // as specified.
+  // as the plain export writes it.
   bool numbersAsNumbers = false;
   QChar decimalSeparator = u',';
 };
