@@ -73,7 +73,7 @@ TEST_F(CommandLineTest, RefusesABadCommandLineWithAClearMessage) {
       {{"--settings-dir", ""}, "--settings-dir takes a folder."},
       {{"--settings-dir="}, "--settings-dir takes a folder."},
       {{"--settings-dir", filePath()},
-       "--settings-dir takes a folder; '" + filePath() + "' is not one."},
+       "--settings-dir takes a folder; '" + QDir::toNativeSeparators(filePath()) + "' is not one."},
       {{"--loud"}, "Unknown option 'loud'."},
       // A single dash starts a long option, as Qt's own options do.
       {{"-vh"}, "Unknown option 'vh'."},
@@ -192,6 +192,9 @@ TEST_F(SettingsFolderTest, KeepsTheSettingsInTheFolderAndNotTheUsersOwn) {
 }
 
 TEST_F(SettingsFolderTest, WithoutAFolderTheSettingsAreTheUsersOwn) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the user's own settings are in the registry there, not in a file";
+#endif
   StartIn(QString());
   EXPECT_TRUE(prompts_.boxes.empty());
   EXPECT_EQ(IniSettingsBackend(users_.filePath("orvex/orvex-controller.ini"))
@@ -217,8 +220,12 @@ class ClientProgramTest : public ::testing::Test {
     process.start(QStringLiteral(ORVEX_CLIENT), arguments);
     EXPECT_TRUE(process.waitForFinished(-1));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
+    // A Windows console program ends its lines with CR LF.
+    const auto text = [](const QByteArray& bytes) {
+      return QString::fromLocal8Bit(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    };
+    return {process.exitCode(), text(process.readAllStandardOutput()),
+            text(process.readAllStandardError())};
   }
 
   // Qt may warn about the environment first (XDG_RUNTIME_DIR); the program's
@@ -250,9 +257,13 @@ TEST_F(ClientProgramTest, AnswersVersionAndHelpWithoutADisplay) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.out.startsWith("Usage: ")) << help.out.toStdString();
   EXPECT_TRUE(help.out.contains("--settings-dir <folder>"));
-  // The user's own settings file, as this environment places it.
+  // The user's own settings, as this environment places them.
+#ifdef _WIN32
+  EXPECT_TRUE(help.out.contains("HKEY_CURRENT_USER\\Orvex controller")) << help.out.toStdString();
+#else
   EXPECT_TRUE(help.out.contains("/tmp/orvex-help-config/orvex/orvex-controller.ini"))
       << help.out.toStdString();
+#endif
   EXPECT_EQ(help.err, "");
 }
 
@@ -272,7 +283,8 @@ TEST_F(ClientProgramTest, ABadCommandLineEndsWithItsMessageAndStatusTwo) {
   // Qt's own options are taken by Qt before the program's are checked.
   const Run notAFolder = RunClient({"-platform", "offscreen", "--settings-dir", file}, NoDisplay());
   EXPECT_EQ(notAFolder.exitCode, 2);
-  EXPECT_EQ(LastLine(notAFolder.err), "--settings-dir takes a folder; '" + file + "' is not one.");
+  EXPECT_EQ(LastLine(notAFolder.err),
+            "--settings-dir takes a folder; '" + QDir::toNativeSeparators(file) + "' is not one.");
   EXPECT_FALSE(QFileInfo(file).isDir());
 }
 

@@ -385,6 +385,10 @@ TEST_F(DeviceSessionTest, APressDuringAnAutomaticAttemptMakesItTheUsersOwn) {
 }
 
 TEST_F(DeviceSessionTest, AQuietLinkLossShowsNoBoxAndTellsTheReason) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Qt reports a reset as a close, and only on Linux does PeerResetProbe tell "
+                  "them apart";
+#endif
   SimProcess sim({QStringLiteral("--rate"), QStringLiteral("50"), QStringLiteral("--reset-after"),
                   QStringLiteral("3")});
   ASSERT_NE(sim.port(), 0);

@@ -74,6 +74,10 @@ void ExpectNothingClipped(TMain& main, const char* where) {
 }
 
 TEST_F(MainWindowTest, OpensAtItsDesignedSizeWithTheGaugesAsDesigned) {
+#ifdef _WIN32
+  GTEST_SKIP() << "sizes follow the fonts, and Wine's stand-ins for the Windows fonts are wider "
+                  "than them; the layout is checked with the Linux build's fonts";
+#endif
   TMain& main = Start();
   EXPECT_EQ(main.size(), QSize(1249, 837));
   EXPECT_EQ(main.minimumSize(), QSize(1024, 700));
@@ -123,6 +127,10 @@ TEST_F(MainWindowTest, ALargerWindowEnlargesTheGauges) {
 }
 
 TEST_F(MainWindowTest, TheSmallestWindowShowsEveryTabWhole) {
+#ifdef _WIN32
+  GTEST_SKIP() << "sizes follow the fonts, and Wine's stand-ins for the Windows fonts are wider "
+                  "than them; the layout is checked with the Linux build's fonts";
+#endif
   TMain& main = Start();
   main.resize(800, 500);
   EXPECT_EQ(main.size(), QSize(1024, 700));
