@@ -121,6 +121,9 @@ QByteArray ReadAll(const QString& fileName) {
 // the file was written with, gives the log's values: numbers as numbers,
 // texts as they stand, and the date and time as one time stamp.
 TEST(CsvExportTest, PandasReadsTheTableBackInEachLocaleAndFormat) {
+#ifdef _WIN32
+  GTEST_SKIP() << "pandas is Linux's /usr/bin/python3, which a Windows program cannot start";
+#endif
   const struct {
     const char* what;
     QLocale locale;

@@ -582,6 +582,9 @@ QString RunTool(const QString& program, const QStringList& arguments);
 // "Numbers as numbers", read-outs that are numbers in the locale's decimal
 // separator are numeric cells and everything else stays text.
 TEST_F(LogActionsTest, NumbersAsNumbersGivesNumericCellsToOpenpyxl) {
+#ifdef _WIN32
+  GTEST_SKIP() << "openpyxl is Linux's /usr/bin/python3, which a Windows program cannot start";
+#endif
   const QLocale before;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   log_.LogTick(Row("21.07.21"));
