@@ -124,6 +124,7 @@ Application::Application(Services services) {
   QObject::connect(main_.get(), &TMain::closed, monitoring_.get(),
                    &UnattendedMonitoring::closeCleanly);
   insight_ = std::make_unique<InsightFeature>(*store_, *session_, main_->measurePanel(),
+                                              monitoring_->staleMonitor(), monitoring_->window(),
                                               monitoring_->recorder(), InsightFeature::Options{});
 #ifdef ORVEX_WITH_MQTT
   CreateMqtt(*prompts);

@@ -3,13 +3,21 @@
 #include "device/device_session.h"
 #include "insight/frame_samples.h"
 #include "insight/insight_settings.h"
+#include "log/tick_texts.h"
 #include "monitoring/frame_records.h"
+#include "monitoring/stale_monitor.h"
 #include "recorder/recorder.h"
+#include "ui/insight/alarm_banner.h"
+#include "ui/insight/alarms_page.h"
 #include "ui/insight/energy_strip.h"
 #include "ui/main/measure_panel.h"
+#include "ui/monitoring/monitoring_window.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QLocale>
 #include <QPointer>
+#include <QSystemTrayIcon>
 
 namespace orvex {
 
@@ -21,18 +29,39 @@ constexpr std::size_t kMostFramesWhileReading = 3600;
 
 std::int64_t SystemUtcNow() { return QDateTime::currentMSecsSinceEpoch(); }
 
+QString MomentText(std::int64_t utcMs) {
+  const TickTexts texts = TickTextsAt(QDateTime::fromMSecsSinceEpoch(utcMs), QLocale());
+  return texts.date + QLatin1Char(' ') + texts.time;
+}
+
 }  // namespace
 
 InsightFeature::InsightFeature(SettingsStore& store, DeviceSession& session, MeasurePanel& panel,
-                               Recorder* recorder, Options options)
-    : options_(std::move(options)), counter_(options_.zone) {
+                               StaleMonitor& stale, MonitoringWindow& window, Recorder* recorder,
+                               Options options)
+    : options_(std::move(options)),
+      store_(store),
+      panel_(panel),
+      recorder_(recorder),
+      counter_(options_.zone) {
   if (!options_.utcNow) options_.utcNow = &SystemUtcNow;
-  if (!ReadEnergyStrip(store)) return;
+  alarms_.setConfig(ReadAlarmConfig(store));
+  page_ = new AlarmsPage(store);
+  window.addPage(page_, QStringLiteral("Alarms"));
+  connect(page_, &AlarmsPage::saved, this,
+          [this](const AlarmConfig& config) { alarms_.setConfig(config); });
 
+  connect(&session, &DeviceSession::readingsReceived, this, &InsightFeature::onReadings);
+  connect(&session, &DeviceSession::linkStateChanged, this, &InsightFeature::onLinkState);
+  connect(&stale, &StaleMonitor::staleChanged, this, [this](bool isStale) {
+    if (const auto alarm = alarms_.staleChanged(options_.utcNow(), isStale)) raiseAlarm(*alarm);
+  });
+
+  stripShown_ = ReadEnergyStrip(store);
+  if (!stripShown_) return;
   strip_ = new EnergyStrip;
   panel.PlaceUnderMeters(strip_, 13);
   strip_->showCounter(counter_);
-  connect(&session, &DeviceSession::readingsReceived, this, &InsightFeature::onReadings);
   if (!recorder) return;
 
   // Yesterday and today, counted on the recorder's worker.
@@ -60,8 +89,16 @@ InsightFeature::InsightFeature(SettingsStore& store, DeviceSession& session, Mea
 InsightFeature::~InsightFeature() = default;
 
 void InsightFeature::onReadings(const FrameReadings& readings) {
+  const bool checking = !alarms_.config().empty();
+  if (!stripShown_ && !checking) return;
   const InsightSample sample = SampleOf(readings);
   counter_.add(sample);
+  if (checking) {
+    raised_.clear();
+    alarms_.check(sample.utcMs, counter_.now(), raised_);
+    for (const Alarm& alarm : raised_) raiseAlarm(alarm);
+  }
+  if (!strip_) return;
   if (waitingForHistory_) {
     if (sinceHistory_.size() < kMostFramesWhileReading) {
       sinceHistory_.push_back(sample);
@@ -71,6 +108,14 @@ void InsightFeature::onReadings(const FrameReadings& readings) {
     }
   }
   strip_->showCounter(counter_);
+}
+
+void InsightFeature::onLinkState(LinkState state, LinkChange change) {
+  const bool wasUp = linkUp_;
+  linkUp_ = state == LinkState::Connected;
+  if (wasUp && (change == LinkChange::ClosedByDevice || change == LinkChange::Failed)) {
+    if (const auto alarm = alarms_.linkLost(options_.utcNow())) raiseAlarm(*alarm);
+  }
 }
 
 void InsightFeature::takeHistory(EnergyCounter counter) {
@@ -83,6 +128,32 @@ void InsightFeature::takeHistory(EnergyCounter counter) {
   sinceHistory_.clear();
   strip_->showCounter(counter_);
   Q_EMIT historyCounted();
+}
+
+void InsightFeature::raiseAlarm(const Alarm& alarm) {
+  const QString name = alarm.kind == AlarmKind::Low || alarm.kind == AlarmKind::High
+                           ? QuantityName(store_, alarm.quantity)
+                           : QString();
+  const QString description = AlarmDescription(alarm, name, QLocale());
+  const QString text = MomentText(alarm.utcMs) + QStringLiteral("  ") + description;
+  if (!banner_) {
+    banner_ = new AlarmBanner;
+    panel_.PlaceUnderMeters(banner_, 13);
+    banner_->hide();
+  }
+  banner_->showAlarm(text);
+  if (recorder_) {
+    recorder_->record(RecordedEvent{alarm.utcMs, RecordedEventKind::Alarm, description});
+  }
+  if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (!tray_) {
+      tray_ = new QSystemTrayIcon(QApplication::windowIcon(), this);
+      tray_->setToolTip(QStringLiteral("Orvex controller"));
+    }
+    tray_->show();
+    tray_->showMessage(QStringLiteral("Orvex controller alarm"), text, QSystemTrayIcon::Warning);
+  }
+  Q_EMIT alarmRaised(text);
 }
 
 }  // namespace orvex

@@ -87,3 +87,40 @@ std::optional<Alarm> AlarmCheck::linkLost(std::int64_t utcMs) const {
 }
 
 }  // namespace orvex
+
+namespace orvex {
+
+QString UnitOf(Quantity quantity) {
+  if (IndexOf(quantity) >= kChannelCount) return QStringLiteral("W");
+  switch (KindOf(static_cast<ChannelId>(IndexOf(quantity)))) {
+    case ChannelKind::Voltage:
+      return QStringLiteral("V");
+    case ChannelKind::Current:
+      return QStringLiteral("A");
+    case ChannelKind::Temperature:
+      break;
+  }
+  return QStringLiteral("°C");
+}
+
+QString AlarmDescription(const Alarm& alarm, const QString& name, const QLocale& locale) {
+  const QString unit = UnitOf(alarm.quantity);
+  const auto number = [&locale, &unit](double value) -> QString {
+    return locale.toString(value, 'g', 6) + QLatin1Char(' ') + unit;
+  };
+  switch (alarm.kind) {
+    case AlarmKind::Low:
+      return QStringLiteral("%1: %2 below the low limit %3")
+          .arg(name, number(alarm.value), number(alarm.limit));
+    case AlarmKind::High:
+      return QStringLiteral("%1: %2 above the high limit %3")
+          .arg(name, number(alarm.value), number(alarm.limit));
+    case AlarmKind::DataStale:
+      return QStringLiteral("No new data from the device");
+    case AlarmKind::LinkLost:
+      break;
+  }
+  return QStringLiteral("The link to the device was lost");
+}
+
+}  // namespace orvex

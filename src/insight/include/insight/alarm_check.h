@@ -2,6 +2,9 @@
 
 #include "insight/quantities.h"
 
+#include <QLocale>
+#include <QString>
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -77,5 +80,17 @@ class AlarmCheck {
   std::array<Side, kQuantityCount> low_{};
   std::array<Side, kQuantityCount> high_{};
 };
+
+}  // namespace orvex
+
+namespace orvex {
+
+// The unit of a quantity: "V", "A", "°C" or "W".
+QString UnitOf(Quantity quantity);
+
+// What an alarm says, without its time: "Voltage 2: 10,5 V below the low limit
+// 11 V", "No new data from the device", "The link to the device was lost".
+// `name` is the quantity's name as the user sees it; numbers in `locale`.
+QString AlarmDescription(const Alarm& alarm, const QString& name, const QLocale& locale);
 
 }  // namespace orvex
