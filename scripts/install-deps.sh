@@ -11,7 +11,7 @@ packages=(
   libxlsxwriter-dev zlib1g-dev libsqlite3-dev sqlite3
   libmosquitto-dev mosquitto mosquitto-clients openssl
   clang libclang-rt-14-dev
-  locales xvfb xauth xdotool poppler-utils imagemagick fonts-dejavu-core
+  locales xvfb xauth xdotool qt6ct poppler-utils imagemagick fonts-dejavu-core
   desktop-file-utils appstream
 )
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the client under Xvfb against the device simulator and a local mosquitto
 # broker, as a user would: connects to the device, lets the client publish,
-# switches "Allow control" on in the MQTT window and takes docs/mqtt-window.png.
+# switches "Allow control" on in the MQTT page of the Monitoring window and
+# takes docs/mqtt-window.png.
 # Everything the broker saw under orvex/# and homeassistant/# is written to
 # standard output, one "topic payload" line each (the README's examples).
 set -euo pipefail
@@ -18,7 +19,7 @@ fi
 work="$(mktemp -d)"
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
-export XDG_CONFIG_HOME="$work"
+export XDG_CONFIG_HOME="$work" XDG_DATA_HOME="$work"
 printf 'listener %s 127.0.0.1\nallow_anonymous true\npersistence false\n' "$mqtt_port" >"$work/broker.conf"
 /usr/sbin/mosquitto -c "$work/broker.conf" >/dev/null 2>&1 &
 pids+=($!)
@@ -39,11 +40,11 @@ eval "$(xdotool getwindowgeometry --shell "$main")"
 click() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep "${3:-0.5}"; }
 
 click 829 32 6        # Connect; a few seconds of frames
-click 969 32 1        # the MQTT button
-mqtt=$(window "^MQTT$")
+click 1121 76 1       # the MQTT button, under the toolbar's right end
+mqtt=$(window "^Monitoring$")
 eval "$(xdotool getwindowgeometry --shell "$mqtt")"
-click 16 270 0.3      # "Allow switching the digital inputs through the broker"
-click 333 297 3       # Apply
+click 27 305 0.3      # "Allow switching the digital inputs through the broker"
+click 404 332 3       # Apply
 import -window "$mqtt" "$root/docs/mqtt-window.png"
 echo "docs/mqtt-window.png" >&2
 cat "$work/seen.txt"

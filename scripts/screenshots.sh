@@ -82,7 +82,9 @@ style=Fusion
 custom_palette=true
 color_scheme_path=/usr/share/qt6ct/colors/darker.conf
 EOF
-QT_QPA_PLATFORMTHEME=qt6ct start_client
+# A history of its own: the first client was stopped, not closed, and would be
+# offered for restoring.
+XDG_DATA_HOME="$work/dark" QT_QPA_PLATFORMTHEME=qt6ct start_client
 connect_by_key
 sleep 4
 shoot "$main" main-dark.png

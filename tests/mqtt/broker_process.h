@@ -39,9 +39,8 @@ class BrokerProcess {
   BrokerProcess() : BrokerProcess(Options{}) {}
   explicit BrokerProcess(Options options) {
     const std::optional<Login>& login = options.login;
-    port_ = FreePort();
     QStringList config{
-        QStringLiteral("listener %1 127.0.0.1").arg(port_),
+        QString(),  // the listener, on the port found below
         // A log file is written line by line; the broker's stdout is buffered.
         QStringLiteral("log_dest file %1").arg(dir_.filePath(QStringLiteral("broker.log"))),
         QStringLiteral("log_type all"),
@@ -66,11 +65,19 @@ class BrokerProcess {
       config << QStringLiteral("allow_anonymous true");
     }
     configPath_ = dir_.filePath(QStringLiteral("mosquitto.conf"));
-    QFile file(configPath_);
-    file.open(QIODevice::WriteOnly);
-    file.write(config.join(QLatin1Char('\n')).toUtf8() + '\n');
-    file.close();
-    start();
+    // A free port may be taken by someone else (another test's outgoing
+    // connection) before the broker binds it: then the broker ends at once,
+    // and another port is tried.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      port_ = FreePort();
+      config[0] = QStringLiteral("listener %1 127.0.0.1").arg(port_);
+      QFile file(configPath_);
+      file.open(QIODevice::WriteOnly);
+      file.write(config.join(QLatin1Char('\n')).toUtf8() + '\n');
+      file.close();
+      if (start()) break;
+      stop();
+    }
   }
   ~BrokerProcess() { stop(); }
   BrokerProcess(const BrokerProcess&) = delete;
@@ -84,7 +91,12 @@ class BrokerProcess {
     process_.setStandardErrorFile(QProcess::nullDevice());
     const int runs = countLog(kRunning);
     process_.start();
-    return waitForLog(kRunning, 10000, runs + 1);
+    return QTest::qWaitFor(
+               [&] {
+                 return countLog(kRunning) >= runs + 1 || process_.state() == QProcess::NotRunning;
+               },
+               10000) &&
+           process_.state() == QProcess::Running;
   }
   // Stops the broker as a service manager would (SIGTERM) and waits for it.
   void stop() {

@@ -206,7 +206,11 @@ void PaintHub(QPainter& painter, QPointF pivot, double hub) {
 
 }  // namespace
 
-AnalogMeter::AnalogMeter(QWidget* parent) : QWidget(parent) {}
+AnalogMeter::AnalogMeter(QWidget* parent) : QWidget(parent) {
+  // The face layer covers every pixel, its corners in the background's colour:
+  // a repaint of the moving part never makes the parent paint beneath it.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void AnalogMeter::redrawFace() {
   face_ = QPixmap();
@@ -356,14 +360,17 @@ void AnalogMeter::ensureLayers() {
   }
   const QRectF face = FaceRect(size());
   const Dial dial = DialFor(face);
-  face_ = PaintLayer(size(), ratio, stale_, [&](QPainter& painter) {
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    PaintBezel(painter, outer, face);
-    PaintScale(painter, dial, scaleColor_, ScaleLabels(min_, max_));
-    PaintUnit(painter, dial, scaleColor_, unit_);
-    PaintCaption(painter, dial, caption_);
-  });
+  face_ = PaintLayer(
+      size(), ratio, stale_,
+      [&](QPainter& painter) {
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        const QRectF outer = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        PaintBezel(painter, outer, face);
+        PaintScale(painter, dial, scaleColor_, ScaleLabels(min_, max_));
+        PaintUnit(painter, dial, scaleColor_, unit_);
+        PaintCaption(painter, dial, caption_);
+      },
+      palette().color(backgroundRole()));
   // The hub's layer starts on a whole pixel, the hub inside it exactly where
   // it would be drawn on the widget.
   const double hub = HubRadius(dial);

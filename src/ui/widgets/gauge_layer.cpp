@@ -18,7 +18,7 @@ QColor Greyed(const QColor& colour) {
 }
 
 QPixmap PaintLayer(QSize size, qreal ratio, bool greyed,
-                   const std::function<void(QPainter&)>& paint) {
+                   const std::function<void(QPainter&)>& paint, const QColor& background) {
   if (size.isEmpty()) return {};
   QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(ratio);
@@ -27,6 +27,18 @@ QPixmap PaintLayer(QSize size, qreal ratio, bool greyed,
     QPainter painter(&image);
     paint(painter);
   }
+  // The background goes under what was drawn after the greying, which is for
+  // the gauge alone.
+  const auto underlay = [&] {
+    if (!background.isValid()) return;
+    QImage opaque(image.size(), QImage::Format_RGB32);
+    opaque.setDevicePixelRatio(ratio);
+    opaque.fill(background);
+    QPainter painter(&opaque);
+    painter.drawImage(QPointF(0, 0), image);
+    painter.end();
+    image = std::move(opaque);
+  };
   if (greyed) {
     image.convertTo(QImage::Format_ARGB32);
     for (int y = 0; y < image.height(); ++y) {
@@ -38,6 +50,7 @@ QPixmap PaintLayer(QSize size, qreal ratio, bool greyed,
     }
     image.convertTo(QImage::Format_ARGB32_Premultiplied);
   }
+  underlay();
   return QPixmap::fromImage(std::move(image));
 }
 

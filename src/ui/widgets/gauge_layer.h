@@ -17,11 +17,14 @@ namespace orvex {
 QColor Greyed(const QColor& colour);
 
 // A layer of a gauge drawn once and then only copied: `paint` draws it in
-// logical pixels on a transparent pixmap of `size` logical pixels at `ratio`
-// device pixels per logical pixel. With `greyed` every pixel is turned as
+// logical pixels on a pixmap of `size` logical pixels at `ratio` device pixels
+// per logical pixel. The pixmap starts transparent, or filled with
+// `background` where that is given: such a layer has no alpha channel and is
+// copied as a plain blit. With `greyed` every pixel `paint` drew is turned as
 // Greyed turns a colour. An empty size gives a null pixmap.
 QPixmap PaintLayer(QSize size, qreal ratio, bool greyed,
-                   const std::function<void(QPainter&)>& paint);
+                   const std::function<void(QPainter&)>& paint,
+                   const QColor& background = QColor());
 
 // Copies the parts of `layer` (drawn at the widget's origin) that lie in
 // `region` of the widget: the cheap way to restore what lies under a moving

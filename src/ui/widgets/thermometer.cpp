@@ -183,7 +183,11 @@ void PaintUnit(QPainter& painter, const Layout& layout, const QString& unit) {
 
 }  // namespace
 
-ThermoMeter::ThermoMeter(QWidget* parent) : QWidget(parent) {}
+ThermoMeter::ThermoMeter(QWidget* parent) : QWidget(parent) {
+  // The face layer covers every pixel, its corners in the background's colour:
+  // a repaint of the moving part never makes the parent paint beneath it.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
 
 void ThermoMeter::redrawFace() {
   face_ = QPixmap();
@@ -258,16 +262,19 @@ void ThermoMeter::ensureLayers() {
   }
   const QRectF face = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   const Layout layout(face);
-  face_ = PaintLayer(size(), ratio, stale_, [&](QPainter& painter) {
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    PaintFace(painter, face);
-    PaintTube(painter, layout);
-    PaintUnit(painter, layout, unit_);
-    if (!(scaleMax_ > scaleMin_)) return;
-    PaintScale(painter, layout, scaleMin_, scaleMax_);
-    PaintPeakMarker(painter, layout, kFirstPeak, scaleMin_, scaleMax_, kFirstPeakColor);
-    PaintPeakMarker(painter, layout, kSecondPeak, scaleMin_, scaleMax_, kSecondPeakColor);
-  });
+  face_ = PaintLayer(
+      size(), ratio, stale_,
+      [&](QPainter& painter) {
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        PaintFace(painter, face);
+        PaintTube(painter, layout);
+        PaintUnit(painter, layout, unit_);
+        if (!(scaleMax_ > scaleMin_)) return;
+        PaintScale(painter, layout, scaleMin_, scaleMax_);
+        PaintPeakMarker(painter, layout, kFirstPeak, scaleMin_, scaleMax_, kFirstPeakColor);
+        PaintPeakMarker(painter, layout, kSecondPeak, scaleMin_, scaleMax_, kSecondPeakColor);
+      },
+      palette().color(backgroundRole()));
   // The bulb's layer starts on a whole pixel, the bulb inside it exactly where
   // it would be drawn on the widget.
   const double r = BulbFillRadius(layout);

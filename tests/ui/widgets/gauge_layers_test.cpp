@@ -201,6 +201,42 @@ TEST(GaugeLayers, ARisingColumnRepaintsOnlyTheTubeAndLeavesNothingBehind) {
   EXPECT_EQ(regions.paints, paints + 1);
 }
 
+// On the measure panel the gauges stand on a dark background. A new value
+// repaints the gauge alone, never the panel beneath it, and the corners
+// around the bezel show the panel's colour.
+TEST(GaugeLayers, ANewValueNeverMakesTheParentPaintAndTheCornersShowItsColour) {
+  const QColor panelColour(0x20, 0x20, 0x20);
+  QWidget panel;
+  panel.setAutoFillBackground(true);
+  QPalette palette = panel.palette();
+  palette.setColor(QPalette::Window, panelColour);
+  panel.setPalette(palette);
+  panel.resize(393 + 40 + 190, 440);
+  auto* meter = new AnalogMeter(&panel);
+  StartMeter(*meter);
+  meter->move(10, 10);
+  auto* thermo = new ThermoMeter(&panel);
+  StartThermometer(*thermo);
+  thermo->move(393 + 30, 10);
+  panel.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+  QCoreApplication::processEvents();
+
+  const QImage whole = OnScreen(panel);
+  for (const QWidget* gauge : {static_cast<QWidget*>(meter), static_cast<QWidget*>(thermo)}) {
+    const QPoint corner = gauge->geometry().topLeft();
+    EXPECT_EQ(QColor(whole.pixel(corner)), panelColour) << gauge->metaObject()->className();
+  }
+
+  PaintRegions panelPaints(panel);
+  for (int step = 0; step < 5; ++step) {
+    meter->setPosition(20 * step);
+    thermo->setValue(10.0 * step);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_EQ(panelPaints.paints, 0);
+}
+
 TEST(GaugeLayers, StaleGaugesStillRepaintOnlyWhatMoves) {
   AnalogMeter meter;
   StartMeter(meter);
