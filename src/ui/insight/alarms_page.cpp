@@ -64,6 +64,7 @@ AlarmsPage::AlarmsPage(SettingsStore& store, QWidget* parent) : QWidget(parent),
   table_->setHorizontalHeaderLabels({QStringLiteral("Low"), QStringLiteral("High"),
                                      QStringLiteral("Hysteresis"), QStringLiteral("Delay (s)")});
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+  table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
   table_->setToolTip(
       QStringLiteral("An alarm is raised when the value stays below Low or above High for the "
                      "delay, and again only after it came back inside by the hysteresis. "

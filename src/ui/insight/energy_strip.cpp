@@ -79,7 +79,7 @@ void EnergyStrip::showCounter(const EnergyCounter& counter) {
   QStringList tip;
   tip << QStringLiteral("Today: ") + TotalsText(today)
       << QStringLiteral("Yesterday: ") + TotalsText(counter.yesterday())
-      << QStringLiteral("Since the program started: ") + TotalsText(counter.total());
+      << QStringLiteral("Running total: ") + TotalsText(counter.total());
   static constexpr std::array<const char*, 3> kPowerNames = {"Array power", "Load power",
                                                              "Battery power"};
   for (std::size_t i = 0; i < kQuantityCount; ++i) {

@@ -76,7 +76,7 @@ class EnergyCounter {
   const EnergyTotals& today() const { return today_; }
   // The day before day(); zero when nothing was counted on it.
   const EnergyTotals& yesterday() const { return yesterday_; }
-  // Everything counted since this counter was created.
+  // Everything counted since this counter was created: a running total.
   const EnergyTotals& total() const { return total_; }
   // Today's extremes; empty for a quantity without a value today.
   const std::optional<Extreme>& extreme(Quantity quantity) const {
