@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "app/insight_feature.h"
 
 #include "app/unattended_monitoring.h"
 
@@ -122,6 +123,9 @@ Application::Application(Services services) {
   // Closing the main window is the program's normal end.
   QObject::connect(main_.get(), &TMain::closed, monitoring_.get(),
                    &UnattendedMonitoring::closeCleanly);
+  insight_ = std::make_unique<InsightFeature>(*store_, *session_, main_->measurePanel(),
+                                              monitoring_->staleMonitor(), monitoring_->window(),
+                                              monitoring_->recorder(), InsightFeature::Options{});
 #ifdef ORVEX_WITH_MQTT
   CreateMqtt(*prompts);
 #endif

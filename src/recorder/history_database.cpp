@@ -204,6 +204,8 @@ QString RecordedEventKindText(RecordedEventKind kind) {
       return QStringLiteral("open");
     case RecordedEventKind::LogSaved:
       return QStringLiteral("save");
+    case RecordedEventKind::Alarm:
+      return QStringLiteral("alarm");
   }
   return {};
 }

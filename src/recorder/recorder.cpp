@@ -288,6 +288,16 @@ void Recorder::requestReplay(std::int64_t runId) {
   });
 }
 
+void Recorder::readFrames(std::int64_t fromUtcMs, std::int64_t toUtcMs, FrameDigest digest) {
+  Worker* worker = worker_.get();
+  worker_->post([worker, fromUtcMs, toUtcMs, digest = std::move(digest)](HistoryDatabase& db) {
+    std::function<void()> done = digest(db.framesBetween(fromUtcMs, toUtcMs));
+    worker->toOwner([done = std::move(done)](Recorder&) {
+      if (done) done();
+    });
+  });
+}
+
 void Recorder::resolveUnclean(std::int64_t runId, bool restored) {
   worker_->post([runId, restored](HistoryDatabase& db) { db.resolveUnclean(runId, restored); });
 }

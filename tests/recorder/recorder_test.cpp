@@ -5,12 +5,15 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
 
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace orvex {
 namespace {
@@ -55,6 +58,32 @@ TEST(Recorder, CommitsWhatItIsHandedWithoutBeingAsked) {
                plain.number("SELECT count(*) FROM log_rows") == 1;
       },
       10000));
+}
+
+// The frames of a span are read and digested on the worker, not on the GUI
+// thread; what the digest leaves comes back on the GUI thread.
+TEST(Recorder, ReadsFramesOfASpanOnItsWorker) {
+  HistoryFolder folder;
+  Recorder recorder(OptionsFor(folder.path()));
+  ASSERT_TRUE(Start(recorder).failure.isEmpty());
+  for (int i = 0; i < 10; ++i) recorder.record(FrameAt(kT0 + i * 1000, 1));
+  recorder.waitUntilWritten();
+
+  const Qt::HANDLE gui = QThread::currentThreadId();
+  Qt::HANDLE digestedOn = nullptr;
+  std::vector<std::int64_t> times;
+  bool back = false;
+  recorder.readFrames(
+      kT0 + 2000, kT0 + 5000, [&](std::vector<HistoryDatabase::StoredFrame> frames) {
+        digestedOn = QThread::currentThreadId();
+        for (const auto& stored : frames) {
+          times.push_back(stored.frame.receivedUtcMs);
+        }
+        return std::function<void()>([&] { back = QThread::currentThreadId() == gui; });
+      });
+  ASSERT_TRUE(QTest::qWaitFor([&] { return back; }, 10000));
+  EXPECT_NE(digestedOn, gui);
+  EXPECT_EQ(times, (std::vector<std::int64_t>{kT0 + 2000, kT0 + 3000, kT0 + 4000}));
 }
 
 TEST(Recorder, ARunNotClosedNormallyIsOfferedAtTheNextStart) {

@@ -172,6 +172,19 @@ void MeasurePanel::Place(QWidget* widget, QRect designed, int fontPixels, bool c
   placements_.push_back({widget, designed, fontPixels, centred});
 }
 
+void MeasurePanel::PlaceUnderMeters(QWidget* widget, int fontPixels) {
+  // Left edge and top of the meters' rows as in the constructor; the band ends
+  // above the panel's bottom edge.
+  constexpr int kLeft = 19, kGap = 12, kTop = 14;
+  const int top = kTop + 3 * kMeterSize.height() + 2 * kGap + 4;
+  widget->setParent(this);
+  Place(widget, QRect(kLeft, top, 2 * kMeterSize.width() + kGap, kReferenceSize.height() - top - 2),
+        fontPixels);
+  scale_ = 0;  // sets the new widget's font at the next layout
+  LayOut();
+  widget->show();
+}
+
 void MeasurePanel::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   LayOut();

@@ -27,6 +27,7 @@ class TForm2;
 class TMain;
 class TMsrSetings;
 class UnattendedMonitoring;
+class InsightFeature;
 
 // The program, assembled in one place: the settings store, the channel
 // settings, the device session, the measurement log with its actions and
@@ -82,6 +83,7 @@ class Application {
   LogActions& logActions() const { return *logActions_; }
   SettingsStore& store() const { return *store_; }
   UnattendedMonitoring& monitoring() const { return *monitoring_; }
+  InsightFeature& insight() const { return *insight_; }
 #ifdef ORVEX_WITH_MQTT
   MqttPublisher& mqtt() const { return *mqtt_; }
   MqttSettingsPanel* mqttSettings() const { return mqttSettings_; }
@@ -114,6 +116,8 @@ class Application {
   std::unique_ptr<LogActions> logActions_;
   // Connected to most of the above: destroyed first.
   std::unique_ptr<UnattendedMonitoring> monitoring_;
+  // Power, energy and alarms; takes the recorder's history: destroyed before it.
+  std::unique_ptr<InsightFeature> insight_;
 #ifdef ORVEX_WITH_MQTT
   std::unique_ptr<MqttPublisher> mqtt_;
   MqttSettingsPanel* mqttSettings_ = nullptr;  // a page of the Monitoring window

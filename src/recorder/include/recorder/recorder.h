@@ -1,5 +1,6 @@
 #pragma once
 
+#include "recorder/history_database.h"
 #include "recorder/records.h"
 
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace orvex {
 
@@ -64,6 +66,13 @@ class Recorder : public QObject {
 
   // The steps to build the log of `runId` again; `replayReady` follows.
   void requestReplay(std::int64_t runId);
+  // Reads the frames received from `fromUtcMs` up to before `toUtcMs` on the
+  // worker and gives them to `digest` there, so that the work on a day's
+  // frames stays off the GUI thread; the call `digest` returns then runs on the
+  // GUI thread. Nothing runs when the database is not open.
+  using FrameDigest =
+      std::function<std::function<void()>(std::vector<HistoryDatabase::StoredFrame> frames)>;
+  void readFrames(std::int64_t fromUtcMs, std::int64_t toUtcMs, FrameDigest digest);
   // Answers the unclean end of `runId`: restored into this run's log, or declined.
   void resolveUnclean(std::int64_t runId, bool restored);
 

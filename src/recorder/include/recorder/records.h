@@ -65,6 +65,7 @@ enum class RecordedEventKind {
   LogCleared,
   LogOpened,  // detail: the file name
   LogSaved,   // detail: the file name
+  Alarm,      // detail: what was raised, the value and the limit
 };
 
 // The kind's stored text, such as "link down".

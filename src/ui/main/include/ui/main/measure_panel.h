@@ -71,6 +71,11 @@ class MeasurePanel : public QWidget {
   // The AC/DC label of a voltage or current channel: "AC" or "DC".
   void ShowAcDc(ChannelId channel, bool ac);
 
+  // Places `widget` (made a child of the panel) in the band under the two left
+  // columns of meters, where it covers none of the panel's controls, and scales
+  // it with them. Widgets placed there lie on top of each other.
+  void PlaceUnderMeters(QWidget* widget, int fontPixels);
+
   // The user's click on an Enable box.
   void EnableClick(ChannelId channel);
 
