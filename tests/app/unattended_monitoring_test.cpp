@@ -275,8 +275,12 @@ TEST_F(UnattendedMonitoringTest, LogRowsAndEventsAreRecordedWithTheirDataAge) {
   SimProcess sim({"--rate", "50", "--silence-after", "20"});
   Application& app = Start(sim.port());
   ASSERT_TRUE(WaitForRecorder(app).failure.isEmpty());
+  QSignalSpy frames(&app.session(), &DeviceSession::readingsReceived);
   PressConnect();
   ASSERT_TRUE(WaitForCaption("Connected"));
+  // Quick ticks only once a frame is there: a row before the first frame has
+  // no data age, however fast the machine.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !frames.isEmpty(); }, 10000));
   app.session().MeasureTimer().setInterval(30);
   ASSERT_TRUE(QTest::qWaitFor([&] { return GaugesStale(); }, 10000));
   const int rowsWhenStale = app.log().loggedRows();
