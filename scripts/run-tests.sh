@@ -33,9 +33,10 @@ else
 fi
 
 # A fixed fuzz run of the .log reader (clang with sanitizers): the same inputs
-# every time, about 30 s on a two-core machine. Its full output stays in the
+# every time, about 40 s on a two-core machine (each input is also read in
+# parts, which costs more than the reading alone). Its full output stays in the
 # build folder unless it finds something.
-fuzz_runs=60000
+fuzz_runs=10000
 fuzz_seed=1
 fuzz_log="$build/fuzz-log-reader.txt"
 if ! "$root/scripts/fuzz-log-reader.sh" --runs "$fuzz_runs" --seed "$fuzz_seed" \
