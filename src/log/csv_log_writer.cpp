@@ -1,11 +1,10 @@
 #include "log/csv_log_writer.h"
 
-#include "core/error.h"
+#include "log/log_file.h"
 #include "log/log_writer.h"
 #include "log/readout_number.h"
 #include "log/tick_texts.h"
 
-#include <QSaveFile>
 
 namespace orvex {
 
@@ -15,10 +14,6 @@ namespace {
 constexpr qsizetype kWriteBytes = qsizetype(1) << 20;
 // Rows between two progress reports.
 constexpr int kRowsPerReport = 4096;
-
-QString FileErrorText(const char* what, const QString& fileName, const QString& reason) {
-  return QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), fileName, reason);
-}
 
 void AppendField(QByteArray& record, const QString& text, QChar delimiter) {
   const bool quoted = text.contains(delimiter) || text.contains(u'"') || text.contains(u'\r') ||
@@ -86,31 +81,9 @@ bool WriteCsv(const LogTable& table, QIODevice& out, const CsvFormat& format, co
 
 bool ExportCsv(const LogTable& table, const QString& fileName, const CsvFormat& format,
                const QLocale& locale, const LogProgress& progress) {
-  if (fileName.isEmpty()) {
-    throw Error(
-        FileErrorText("Cannot create file", fileName, QStringLiteral("No file name specified")));
-  }
-  QSaveFile file(fileName);
-  // Unbuffered, as the .log save: a short write is seen with its reason.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    throw Error(FileErrorText("Cannot create file", fileName, file.errorString()));
-  }
-  bool cancelled = false;
-  const auto watch = [&progress, &cancelled](qint64 done, qint64 total) {
-    cancelled = progress && !progress(done, total);
-    return !cancelled;
-  };
-  const bool written = WriteCsv(table, file, format, locale, watch);
-  if (cancelled) {
-    file.cancelWriting();
-    return false;
-  }
-  if (!written || !file.commit()) {
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    throw Error(FileErrorText("Cannot write file", fileName, reason));
-  }
-  return true;
+  return SaveFileAtomically(fileName, progress, [&](QIODevice& out, const LogProgress& watch) {
+    return WriteCsv(table, out, format, locale, watch);
+  });
 }
 
 }  // namespace orvex

@@ -112,6 +112,13 @@ LogFileContents ReadLogFile(const QString& fileName, const LogReadProgress& prog
 }
 
 bool SaveLogFile(const LogTable& table, const QString& fileName, const LogProgress& progress) {
+  return SaveFileAtomically(fileName, progress, [&table](QIODevice& out, const LogProgress& watch) {
+    return WriteLog(table, out, watch);
+  });
+}
+
+bool SaveFileAtomically(const QString& fileName, const LogProgress& progress,
+                        const std::function<bool(QIODevice&, const LogProgress&)>& write) {
   if (fileName.isEmpty()) {
     // QSaveFile would otherwise write a temporary file into the working folder.
     throw Error(
@@ -124,11 +131,11 @@ bool SaveLogFile(const LogTable& table, const QString& fileName, const LogProgre
     throw Error(FileErrorText("Cannot create file", fileName, file.errorString()));
   }
   bool cancelled = false;
-  const auto watch = [&progress, &cancelled](qint64 done, qint64 total) {
+  const LogProgress watch = [&progress, &cancelled](qint64 done, qint64 total) {
     cancelled = progress && !progress(done, total);
     return !cancelled;
   };
-  const bool written = WriteLog(table, file, watch);
+  const bool written = write(file, watch);
   if (cancelled) {
     file.cancelWriting();
     return false;

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class QIODevice;
+
 #include <functional>
 #include <optional>
 
@@ -34,6 +36,13 @@ LogFileContents ReadLogFile(const QString& fileName, const LogReadProgress& prog
 // when it cancels, nothing is written and false is returned. Runs on any
 // thread; reads nothing but `table`.
 bool SaveLogFile(const LogTable& table, const QString& fileName, const LogProgress& progress = {});
+
+// Writes a file atomically as SaveLogFile does, its bytes written by `write`
+// into the device it is given, reporting to the progress it is given: false
+// when that progress cancelled (nothing is written then), true when the file
+// is complete. Throws Error naming the file and the system's reason.
+bool SaveFileAtomically(const QString& fileName, const LogProgress& progress,
+                        const std::function<bool(QIODevice&, const LogProgress&)>& write);
 
 QString CorruptLogFileText(const QString& fileName);
 
