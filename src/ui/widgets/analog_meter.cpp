@@ -399,16 +399,7 @@ void AnalogMeter::resizeEvent(QResizeEvent* event) {
 }
 
 void AnalogMeter::changeEvent(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::PaletteChange:
-    case QEvent::FontChange:
-    case QEvent::LocaleChange:
-    case QEvent::StyleChange:
-      redrawFace();
-      break;
-    default:
-      break;
-  }
+  if (ChangesTheLayers(*event)) redrawFace();
   QWidget::changeEvent(event);
 }
 

@@ -1,5 +1,6 @@
 #include "gauge_layer.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 #include <QRegion>
@@ -59,6 +60,18 @@ void CopyLayer(QPainter& painter, const QPixmap& layer, const QRegion& region) {
   for (const QRect& rect : region) {
     painter.drawPixmap(QRectF(rect), layer,
                        QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
+  }
+}
+
+bool ChangesTheLayers(const QEvent& event) {
+  switch (event.type()) {
+    case QEvent::PaletteChange:
+    case QEvent::FontChange:
+    case QEvent::LocaleChange:
+    case QEvent::StyleChange:
+      return true;
+    default:
+      return false;
   }
 }
 

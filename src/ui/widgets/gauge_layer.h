@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QEvent;
 class QPainter;
 class QRegion;
 
@@ -30,5 +31,9 @@ QPixmap PaintLayer(QSize size, qreal ratio, bool greyed,
 // `region` of the widget: the cheap way to restore what lies under a moving
 // part.
 void CopyLayer(QPainter& painter, const QPixmap& layer, const QRegion& region);
+
+// Whether a change event of a gauge makes its drawn layers out of date: a new
+// palette, font, locale or style.
+bool ChangesTheLayers(const QEvent& event);
 
 }  // namespace orvex

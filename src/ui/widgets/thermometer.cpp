@@ -305,16 +305,7 @@ void ThermoMeter::resizeEvent(QResizeEvent* event) {
 }
 
 void ThermoMeter::changeEvent(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::PaletteChange:
-    case QEvent::FontChange:
-    case QEvent::LocaleChange:
-    case QEvent::StyleChange:
-      redrawFace();
-      break;
-    default:
-      break;
-  }
+  if (ChangesTheLayers(*event)) redrawFace();
   QWidget::changeEvent(event);
 }
 
